@@ -1,0 +1,5 @@
+#include "app/GameView.h"
+
+bool CGameView::Create() { return true; }
+
+void CGameView::OnPaint() {}

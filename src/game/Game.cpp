@@ -1,0 +1,151 @@
+// Construction, start-up, shutdown and the main loop of the game object.
+#include "game/Game.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "game/IntToString.h"
+#include "platform/Platform.h"
+
+namespace {
+const RECT kMouseBounds = {0, 0, 640, 480};
+}
+
+void SeedRandom() { std::srand(Sys_GetTickCount()); }
+
+CGame::CGame()
+    : m_nSavedState(STATE_TITLE_POINTS),
+      m_nState(STATE_TITLE_POINTS),
+      m_nLevelIndex(0),
+      m_nLevel(1),
+      m_nGhostsEaten(0),
+      m_nDeadline(0),
+      m_bShowFps(0),
+      m_bExtraLifeShown(0),
+      m_nExtraLifeStart(0) {}
+
+CGame::~CGame() { Release(); }
+
+void CGame::Init() {
+    m_display.Init();
+    m_display.LoadPalette("data\\palette.pal");
+    m_font.Load(&m_display, "data\\font.bmp", "data\\font.dat");
+    m_bonusFont.Load(&m_display, "data\\bonus_font.bmp", "data\\bonus_font.dat");
+    m_pointer.Load(&m_display, "data\\pointer.bmp");
+    m_title.Load(&m_display, "data\\title.bmp");
+    m_input.Init();
+    m_keyboard.Init(&m_input);
+    m_mouse.Init(&m_input, &m_pointer, kMouseBounds);
+    m_soundSystem.Init();
+    m_sounds.Load(&m_soundSystem);
+    m_playButton.Load(&m_display, "data\\play_butt.bmp", "data\\play_butt.dat", 210, 400);
+    m_exitButton.Load(&m_display, "data\\exit_butt.bmp", "data\\play_butt.dat", 330, 400);
+    m_pauseDialog.Load(&m_display, "data\\pause_dlg.bmp");
+    m_yesButton.Load(&m_display, "data\\yes_butt.bmp", "data\\yes_butt.dat", 240, 250);
+    m_noButton.Load(&m_display, "data\\no_butt.bmp", "data\\yes_butt.dat", 340, 250);
+    m_scoreBoard.Load(&m_timer, &m_keyboard, &m_font, &m_bonusFont, "data\\hiscores.dat");
+    m_level.Load(&m_timer, &m_display, "data\\tiles.bmp", "data\\tiles.dat", "data\\pill.bmp", "data\\pill.dat",
+                 "data\\super_pill.bmp", "data\\super_pill.dat", "data\\bonus_pill.bmp", "data\\bonus_pill.dat",
+                 "data\\level.dat", "data\\ghostbox.bmp", "data\\ghostbox.dat");
+    m_player.Load(&m_timer, &m_display, &m_keyboard, &m_level, "data\\player.bmp", "data\\player.dat");
+    static const char* const kGhostImages[4] = {"data\\ghost01.bmp", "data\\ghost02.bmp", "data\\ghost03.bmp",
+                                                "data\\ghost04.bmp"};
+    for (int i = 0; i < 4; ++i)
+        m_ghosts[i].Load(&m_timer, &m_display, &m_level, &m_player, kGhostImages[i], "data\\ghost.dat");
+    m_iconFrame.Load(&m_display, "data\\menu_obj_rect.bmp");
+    m_pillIcon.Load(&m_timer, &m_display, "data\\pill.bmp", "data\\pill.dat");
+    m_superPillIcon.Load(&m_timer, &m_display, "data\\super_pill.bmp", "data\\super_pill.dat");
+    m_bonusPillIcon.Load(&m_timer, &m_display, "data\\bonus_pill.bmp", "data\\bonus_pill.dat");
+    for (CAnimSprite& icon : m_ghostIcons) {
+        icon.Load(&m_timer, &m_display, "data\\ghost01.bmp", "data\\ghost.dat");
+        icon.SetAnimation(6, 0);
+    }
+    m_extraLife.Load(&m_timer, &m_display, "data\\extra_life.bmp", "data\\extra_life.dat");
+    SeedRandom();
+    m_display.Clear(0);
+    m_display.Flip();
+    m_sounds.Play(SND_MUSIC1);
+    m_sounds.Play(SND_MUSIC2);
+}
+
+void CGame::Release() {
+    m_scoreBoard.Release();
+    m_level.Release();
+    m_player.Release();
+    m_pillIcon.Release();
+    m_superPillIcon.Release();
+    m_bonusPillIcon.Release();
+    m_iconFrame.Release();
+    m_extraLife.Release();
+    for (int i = 0; i < 4; ++i) {
+        m_ghosts[i].Release();
+        m_ghostIcons[i].Release();
+    }
+    m_playButton.Release();
+    m_exitButton.Release();
+    m_pauseDialog.Release();
+    m_yesButton.Release();
+    m_noButton.Release();
+    // Surfaces are software buffers of their own, so the fonts and images
+    // released after the display are still released safely.
+    m_display.Release();
+    m_font.Release();
+    m_bonusFont.Release();
+    m_title.Release();
+    m_pointer.Release();
+    m_input.Release();
+    m_keyboard.Release();
+    m_mouse.Release();
+    m_sounds.Release();
+    m_soundSystem.Release();
+}
+
+void CGame::DispatchState() {
+    switch (m_nState) {
+        case STATE_TITLE_CREDITS:
+        case STATE_TITLE_POINTS:
+        case STATE_TITLE_HISCORES: OnTitle(); break;
+        case STATE_NEW_GAME: OnNewGame(); break;
+        case STATE_LEVEL_START: OnLevelStart(); break;
+        case STATE_GET_READY: OnGetReady(); break;
+        case STATE_PLAYING: OnPlaying(); break;
+        case STATE_LEVEL_CLEAR: OnLevelClear(); break;
+        case STATE_PLAYER_DYING: OnPlayerDying(); break;
+        case STATE_RESPAWN: OnRespawn(); break;
+        case STATE_RESUME: OnResume(); break;
+        case STATE_GAME_OVER: OnGameOver(); break;
+        case STATE_NAME_ENTRY: OnNameEntry(); break;
+        case STATE_PAUSE_ENTER: OnPauseEnter(); break;
+        case STATE_PAUSED: OnPaused(); break;
+        default: break;
+    }
+}
+
+void CGame::MainLoop() {
+    std::string fpsText = "0";
+    PassProbe probe;
+    m_nDeadline = m_timer.GetFrameCount() + 400;
+    while (m_nState != STATE_QUIT) {
+        m_keyboard.Update();
+        m_mouse.Update();
+        Sys_PeekAndDispatch();
+        const uint32_t frameStart = m_timer.BeginFrame();
+        DispatchState();
+        if (m_keyboard.IsKeyPressed(KEY_LMENU, 1) && m_keyboard.IsKeyPressed(KEY_TAB, 0)) m_nState = STATE_QUIT;
+        if (m_keyboard.IsKeyPressed(KEY_LCONTROL, 1) && m_keyboard.IsKeyPressed(KEY_F, 0)) m_bShowFps = !m_bShowFps;
+        if (m_bShowFps) m_font.DrawString(0, 0, fpsText);
+        m_display.Flip();
+        m_timer.EndFrame();
+        if (m_timer.GetFrameCount() % 10 == 0) {
+            // While paused no 15 ms wait took place and the time can be 0:
+            // the counter then keeps its last value.
+            const uint32_t elapsed = Sys_GetTickCount() - frameStart;
+            if (elapsed != 0) fpsText = IntToString(static_cast<int32_t>(1000u / elapsed));
+        }
+        FillProbe(probe);
+        Sys_PassEnd(probe);
+        // A closed window ends the game the orderly way, so the table is saved.
+        if (Sys_QuitRequested()) m_nState = STATE_QUIT;
+    }
+    m_scoreBoard.Save();
+}

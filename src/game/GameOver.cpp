@@ -1,0 +1,48 @@
+// Game over and the name entry of a new high score.
+#include "game/Game.h"
+
+namespace {
+constexpr int kPageFrames = 400;
+}
+
+void CGame::LeaveGameOver() {
+    if (m_scoreBoard.InsertScore()) {
+        m_nState = STATE_NAME_ENTRY;
+    } else {
+        m_nDeadline = m_timer.GetFrameCount() + kPageFrames;
+        m_nState = STATE_TITLE_HISCORES;
+    }
+}
+
+void CGame::OnGameOver() {
+    if (m_timer.GetFrameCount() >= m_nDeadline) {
+        LeaveGameOver();
+        return;
+    }
+    // The ghosts roam on with the first level's behaviour; nothing they
+    // report matters any more.
+    for (CGhost& ghost : m_ghosts) ghost.Update(0);
+    m_display.Clear(0);
+    m_level.Draw();
+    m_level.UpdateBonus();
+    m_scoreBoard.DrawScorePopup(m_level.m_ptBonusScore.x, m_level.m_ptBonusScore.y, m_level.m_strBonusScore,
+                                m_level.m_nBonusScoreEnd);
+    m_scoreBoard.DrawScore(m_player.GetScore());
+    for (CGhost& ghost : m_ghosts) ghost.Draw();
+    m_scoreBoard.DrawLives(m_player.GetLives());
+    m_font.DrawString(262, 200, "GAME OVER");
+    if (m_keyboard.IsKeyPressed(KEY_RETURN, 0) || m_keyboard.IsKeyPressed(KEY_SPACE, 0) ||
+        m_keyboard.IsKeyPressed(KEY_ESCAPE, 0))
+        LeaveGameOver();
+}
+
+void CGame::OnNameEntry() {
+    for (CGhost& ghost : m_ghosts) ghost.Update(0);
+    m_display.Clear(0);
+    m_level.Draw();
+    for (CGhost& ghost : m_ghosts) ghost.Draw();
+    if (m_scoreBoard.EnterName()) {
+        m_nDeadline = m_timer.GetFrameCount() + kPageFrames;
+        m_nState = STATE_TITLE_HISCORES;
+    }
+}

@@ -1,0 +1,53 @@
+// The pause dialog over the frozen game: No resumes, Yes abandons.
+#include "game/Game.h"
+
+namespace {
+const RECT kScreen = {0, 0, 640, 480};
+constexpr int kPageFrames = 400;
+constexpr int kLastEffect = SND_BONUS_EAT;  // the music loops play on
+}  // namespace
+
+void CGame::OnPauseEnter() {
+    m_timer.SetPaused(1);
+    for (int i = 0; i <= kLastEffect; ++i) m_sounds.Pause(i, 1);
+    m_nState = STATE_PAUSED;
+}
+
+void CGame::Resume() {
+    m_timer.SetPaused(0);
+    m_sounds.PauseAll(0);
+    m_nState = m_nSavedState;
+}
+
+void CGame::Abandon() {
+    m_timer.SetPaused(0);
+    m_nDeadline = m_timer.GetFrameCount() + kPageFrames;
+    m_nState = STATE_TITLE_HISCORES;
+}
+
+void CGame::OnPaused() {
+    m_display.Clear(0);
+    if (m_nSavedState == STATE_LEVEL_CLEAR) {
+        m_level.DrawFlashing();
+    } else {
+        m_level.Draw();
+        for (CGhost& ghost : m_ghosts) {
+            ghost.Draw();
+            m_scoreBoard.DrawScorePopup(ghost.m_ptScore.x, ghost.m_ptScore.y, ghost.m_strScore, ghost.m_nScoreEnd);
+        }
+    }
+    m_player.Draw();
+    DrawHud();
+    m_pauseDialog.Draw(215, 170, m_pauseDialog.GetRect(), kScreen);
+    const POINT pointer = m_mouse.GetPosition();
+    m_yesButton.Draw(pointer.x, pointer.y);
+    m_noButton.Draw(pointer.x, pointer.y);
+    m_mouse.Draw();
+
+    if (m_keyboard.IsKeyPressed(KEY_N, 0) || m_keyboard.IsKeyPressed(KEY_SPACE, 0)) Resume();
+    if (m_keyboard.IsKeyPressed(KEY_Y, 0) || m_keyboard.IsKeyPressed(KEY_ESCAPE, 0)) Abandon();
+    if (m_mouse.IsButtonPressed(0, 0)) {
+        if (m_noButton.IsOver(pointer.x, pointer.y)) Resume();
+        if (m_yesButton.IsOver(pointer.x, pointer.y)) Abandon();
+    }
+}

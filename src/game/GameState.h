@@ -1,0 +1,20 @@
+#pragma once
+// The values of CGame::m_nState.
+enum GameState {
+    STATE_TITLE_CREDITS = 0,
+    STATE_TITLE_POINTS = 1,
+    STATE_TITLE_HISCORES = 2,
+    STATE_NEW_GAME = 3,
+    STATE_LEVEL_START = 4,
+    STATE_GET_READY = 5,
+    STATE_PLAYING = 6,
+    STATE_LEVEL_CLEAR = 7,
+    STATE_PLAYER_DYING = 8,
+    STATE_RESPAWN = 9,
+    STATE_RESUME = 10,
+    STATE_GAME_OVER = 11,
+    STATE_NAME_ENTRY = 12,
+    STATE_PAUSE_ENTER = 13,
+    STATE_PAUSED = 14,
+    STATE_QUIT = 99
+};

@@ -1,0 +1,57 @@
+#pragma once
+// An image cut into up to 10 timed animations of up to 100 frames, advanced on
+// the frame clock when drawn; also the base of the moving actors (step size,
+// interval and the five step vectors).
+#include "gfx/Surface.h"
+
+class CFrameTimer;
+
+enum Direction { DIR_NONE = 0, DIR_LEFT = 1, DIR_UP = 2, DIR_DOWN = 3, DIR_RIGHT = 4 };
+
+constexpr int MAX_ANIMS = 10;
+constexpr int MAX_ANIM_FRAMES = 100;
+
+struct ANIMATION {
+    int bLoop;
+    int nFrames;
+    RECT rcFrames[MAX_ANIM_FRAMES];
+    int nDelays[MAX_ANIM_FRAMES];
+};
+
+class CAnimSprite : public CSurface {
+public:
+    CAnimSprite();
+    virtual ~CAnimSprite();
+
+    void Load(CFrameTimer* timer, CDisplay* display, const char* bmpPath, const char* datPath);
+    void Draw(int x, int y, const RECT& clip);
+    void DrawAnimation(int x, int y, const RECT& clip, int anim, int& frame);
+    // frame < 0 keeps the current frame index.
+    void SetAnimation(int anim, int frame);
+    int GetAnimation() const { return m_nAnim; }
+    int GetFrame() const { return m_nFrame; }
+    void SetFrame(int frame) { m_nFrame = frame; }
+    int GetFrameCount(int anim) const;
+    int GetAnimationCount() const { return m_nAnims; }
+    // Display time of one frame; 0 for indices outside the arrays.
+    int GetFrameDelay(int anim, int frame) const {
+        if (anim < 0 || anim >= MAX_ANIMS || frame < 0 || frame >= MAX_ANIM_FRAMES) return 0;
+        return m_anims[anim].nDelays[frame];
+    }
+    void Restart();
+    CFrameTimer* GetTimer() const { return m_pTimer; }
+    void UpdateSteps();
+    void Release();
+
+protected:
+    int m_nStep;
+    int m_nStepInterval;
+    int m_nNextStep;
+    POINT m_ptStepVec[5];
+    CFrameTimer* m_pTimer;
+    int m_nAnims;
+    int m_nAnim;
+    int m_nFrame;
+    int m_nNextFrame;
+    ANIMATION m_anims[MAX_ANIMS];
+};

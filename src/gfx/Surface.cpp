@@ -1,0 +1,99 @@
+#include "gfx/Surface.h"
+
+#include <cstring>
+
+#include "gfx/DatFile.h"
+#include "gfx/Dib.h"
+#include "gfx/Display.h"
+#include "gfx/FatalError.h"
+#include "gfx/Rect.h"
+#include "platform/File.h"
+#include "platform/Video.h"
+
+namespace {
+constexpr int32_t kMaxSide = 16384;
+
+// The pixel copy reads W bytes from each of H rows S bytes apart: only an
+// uncompressed 8-bit bottom-up image whose pixel data holds every one of
+// those rows can be copied without reading past the buffer.
+bool CanCopy(const CDib& dib) {
+    const int32_t width = dib.GetWidth();
+    const int32_t height = dib.GetHeight();
+    const uint8_t* info = dib.GetBitmapInfo();
+    if (!info || !dib.GetBits() || dib.GetBitCount() != 8 || CDib::GetMaskSize(info) != 0) return false;
+    if (info[16] != 0 || info[17] != 0 || info[18] != 0 || info[19] != 0) return false;  // biCompression
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    const int64_t stride = dib.GetBytesPerLine();
+    return (static_cast<int64_t>(height) - 1) * stride + width <= static_cast<int64_t>(dib.GetBitsSize());
+}
+}  // namespace
+
+CSurface::CSurface() : m_pDisplay(nullptr), m_pSurface(nullptr), m_pDib(nullptr), m_rcImage{0, 0, 0, 0} {}
+
+CSurface::~CSurface() { Release(); }
+
+void CSurface::Load(CDisplay* display, const char* path) {
+    if (!display || !display->GetDirectDraw()) FatalError("DirectDraw has not been initialized!");
+    // A second load replaces the first image instead of leaking it.
+    Release();
+    m_rcImage = {0, 0, 0, 0};
+    m_pDisplay = display;
+    if (!path || !File_Exists(path)) FatalPath(path, " cannot be found!");
+
+    delete m_pDib;
+    m_pDib = new CDib;
+    m_pDib->Load(path);  // a refused file leaves it empty, refused below
+    if (!CanCopy(*m_pDib)) {
+        Release();
+        FatalError("Unable to create DirectDraw surface!");
+    }
+    const int32_t width = m_pDib->GetWidth();
+    const int32_t height = m_pDib->GetHeight();
+    m_pSurface = Surf_Create(width, height);
+    if (!m_pSurface) {
+        Release();
+        FatalError("Unable to create DirectDraw surface!");
+    }
+
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    if (!Surf_Lock(m_pSurface, &pixels, &pitch)) {
+        Release();
+        FatalError("Unable to lock DirectDraw surface!");
+    }
+    // Bottom-up rows: surface row r is file row H - 1 - r.
+    const int32_t stride = m_pDib->GetBytesPerLine();
+    const uint8_t* bits = m_pDib->GetBits();
+    for (int32_t r = 0; r < height; ++r)
+        std::memcpy(pixels + static_cast<size_t>(r) * pitch,
+                    bits + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(stride), static_cast<size_t>(width));
+    if (!Surf_Unlock(m_pSurface)) {
+        Release();
+        FatalError("Unable to unlock DirectDraw surface!");
+    }
+    m_rcImage = {0, 0, width, height};
+    delete m_pDib;
+    m_pDib = nullptr;
+    if (!Surf_SetColorKey(m_pSurface, 0)) {
+        Release();
+        FatalError("Unable to set DirectDraw color key!");
+    }
+}
+
+void CSurface::Draw(int x, int y, const RECT& src, const RECT& clip) const {
+    if (!m_pSurface || !m_pDisplay) return;
+    RECT from = src;
+    RECT dst = {x, y, static_cast<int32_t>(static_cast<int64_t>(x) + src.right - src.left),
+                static_cast<int32_t>(static_cast<int64_t>(y) + src.bottom - src.top)};
+    if (!ClipRects(from, dst, clip)) return;
+    // The blit refuses (draws nothing) a source outside the image or a
+    // destination outside the back buffer; it never clips by itself.
+    Surf_BltFast(m_pDisplay->GetBackBuffer(), dst.left, dst.top, m_pSurface, from, true);
+}
+
+void CSurface::Release() {
+    delete m_pDib;
+    m_pDib = nullptr;
+    if (m_pSurface) Surf_Destroy(m_pSurface);
+    m_pSurface = nullptr;
+}

@@ -1,0 +1,86 @@
+#include "input/Keyboard.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "gfx/Display.h"
+#include "gfx/FatalError.h"
+#include "input/Input.h"
+#include "platform/InputDevice.h"
+
+namespace {
+constexpr int kCharKeys = KEY_SPACE + 1;  // indices 0..36 type a character
+constexpr int kNoKey = 40;                // the empty slot of the table
+constexpr int kReadTries = 2;             // a second read lets the device re-acquire
+
+const char* const kChars[kCharKeys] = {
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", " ",
+};
+}  // namespace
+
+CKeyboard::CKeyboard() : m_pInput(nullptr), m_pDevice(nullptr) {
+    std::memset(m_state, 0, sizeof m_state);
+    for (KEYENTRY& k : m_keys) {
+        k.nHeld = 0;
+        k.strChar.clear();
+    }
+    for (int i = 0; i < kCharKeys; ++i) m_keys[i].strChar = kChars[i];
+}
+
+CKeyboard::~CKeyboard() { Release(); }
+
+void CKeyboard::Init(CInput* input) {
+    m_pInput = input;
+    if (!input) FatalError("DirectInput has not been initialized!");
+    if (m_pDevice) return;
+    PInput* di = input->GetDirectInput();
+    if (di) m_pDevice = Kbd_Create(di, GetMainWindowHandle());
+    if (!m_pDevice) FatalError("DXKeyboard error!");
+}
+
+void CKeyboard::Update() {
+    bool read = false;
+    for (int i = 0; m_pDevice && !read && i < kReadTries; ++i) read = Kbd_Read(m_pDevice, m_state);
+    if (!read) {
+        // Nothing known about the keys: report none, and let a key still held
+        // when the device comes back count as a new press.
+        std::memset(m_state, 0, sizeof m_state);
+        for (KEYENTRY& k : m_keys) k.nHeld = 0;
+        return;
+    }
+    for (int i = 0; i < KEY_COUNT; ++i) {
+        if (i == kNoKey) continue;
+        if (IsScanCodeDown(KeyScanCode(i)))
+            m_keys[i].nHeld += m_keys[i].nHeld < INT32_MAX ? 1 : 0;  // a key held for a year stays held
+        else
+            m_keys[i].nHeld = 0;
+    }
+}
+
+int CKeyboard::IsKeyPressed(int key, int repeat, std::string* character) const {
+    if (key < 0 || key >= KEY_COUNT) return 0;
+    if (key < kCharKeys && character) *character = m_keys[key].strChar;
+    const int32_t n = m_keys[key].nHeld;
+    if (n == 1) return 1;
+    if (repeat <= 0) return 0;
+    return (n >= repeat && n % repeat == 0) ? 1 : 0;
+}
+
+int CKeyboard::IsScanCodeDown(int scanCode) const {
+    return (m_state[static_cast<unsigned>(scanCode) & 0xFFu] & 0x80) ? 1 : 0;
+}
+
+int CKeyboard::GetHeld(int key) const {
+    if (key < 0 || key >= KEY_COUNT) return 0;
+    return m_keys[key].nHeld;
+}
+
+void CKeyboard::Release() {
+    // The device goes before the input system it was made from (CInput is
+    // released after the keyboard at shutdown).
+    if (m_pDevice) Kbd_Destroy(m_pDevice);
+    m_pDevice = nullptr;
+    m_pInput = nullptr;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The keyboard: a 256-byte scan-code snapshot per pass turned into hold
+// counters for the 106 entries of the key table.
+#include <cstdint>
+#include <string>
+
+#include "input/Keys.h"
+
+class CInput;
+struct PKeyboard;
+
+struct KEYENTRY {
+    int32_t nHeld;        // consecutive updates seen down; 0 = up
+    std::string strChar;  // "0".."9", "A".."Z", " " for 0..36, else empty
+};
+
+class CKeyboard {
+public:
+    CKeyboard();
+    virtual ~CKeyboard();
+    CKeyboard(const CKeyboard&) = delete;
+    CKeyboard& operator=(const CKeyboard&) = delete;
+
+    void Init(CInput* input);  // fatal on failure
+    void Update();
+    // repeat <= 0: first frame of a press only; r > 0: also at held counts
+    // r, 2r, ... `character` (keys 0..36) receives the key's character.
+    int IsKeyPressed(int key, int repeat, std::string* character = nullptr) const;
+    int IsScanCodeDown(int scanCode) const;
+    int GetHeld(int key) const;
+    void Release();
+
+private:
+    CInput* m_pInput;
+    PKeyboard* m_pDevice;
+    uint8_t m_state[256];
+    KEYENTRY m_keys[KEY_COUNT];
+};

@@ -1,0 +1,60 @@
+#pragma once
+// Sound: one output device and any number of sound buffers, mixed in
+// software with saturation. The device format is 22050 Hz, 16-bit, mono;
+// a buffer created in another PCM format is converted once, at creation.
+// Shared by both backends (Mixer.cpp); the backend only moves the mixed
+// samples to its output (AudioBackend.h).
+#include <cstdint>
+
+#include "platform/Platform.h"
+
+constexpr uint32_t SND_DEVICE_RATE = 22050;
+
+struct PAudioFormat {
+    uint16_t formatTag = 0;  // 1 = PCM
+    uint16_t channels = 0;
+    uint32_t samplesPerSec = 0;
+    uint32_t avgBytesPerSec = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bitsPerSample = 0;
+};
+
+// Status bits of a buffer.
+constexpr uint32_t SND_STATUS_PLAYING = 1;
+constexpr uint32_t SND_STATUS_LOOPING = 4;
+
+struct PSoundDevice;
+struct PSoundBuffer;
+
+// Null when no output can be opened (the game then runs silent).
+PSoundDevice* Snd_Open(WindowHandle window);
+// Destroys the device and every buffer still made from it.
+void Snd_Close(PSoundDevice* device);
+bool Snd_SetPrimaryFormat(PSoundDevice* device, const PAudioFormat& format);
+
+// Null when the format is not PCM 8/16-bit, 1/2 channels, 1..192000 Hz, or
+// bytes is 0. `data` holds `bytes` bytes in `format`.
+PSoundBuffer* Snd_CreateBuffer(PSoundDevice* device, const PAudioFormat& format,
+                               const void* data, uint32_t bytes);
+void Snd_DestroyBuffer(PSoundBuffer* buffer);
+// Plays from the current position, once or looping.
+bool Snd_Play(PSoundBuffer* buffer, bool loop);
+// Stops; the position stays where it was.
+bool Snd_Stop(PSoundBuffer* buffer);
+// Position in device samples from the start.
+bool Snd_SetPosition(PSoundBuffer* buffer, uint32_t sample);
+uint32_t Snd_GetPosition(const PSoundBuffer* buffer);
+uint32_t Snd_GetLength(const PSoundBuffer* buffer);
+uint32_t Snd_GetStatus(const PSoundBuffer* buffer);
+
+// Mixes the next `frames` device samples of every playing buffer into out,
+// saturating at the 16-bit limits, and advances them. A one-shot buffer that
+// reaches its end stops there (its position stays at the end). Called by the
+// backend's output with the backend lock held (SDL: inside the callback).
+void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames);
+
+// What buffers do, for the headless trace: `index` is the buffer's creation
+// order on its device.
+enum SoundEvent { SND_EVENT_START, SND_EVENT_RESUME, SND_EVENT_STOP };
+using SoundEventHook = void (*)(int index, SoundEvent event);
+void Snd_SetEventHook(SoundEventHook hook);

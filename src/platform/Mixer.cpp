@@ -1,0 +1,251 @@
+// The software mixer shared by every backend: the device, its buffers (kept
+// in the device format, converted once at creation) and Snd_Mix.
+//
+// Locking: the backend's output may call Snd_Mix at any time from its own
+// thread, with the backend lock held. Every change of a buffer's play state
+// or of the device's buffer list happens under the same lock; the event
+// hook is called after the lock is dropped.
+#include <cstring>
+#include <new>
+
+#include "platform/Audio.h"
+#include "platform/AudioBackend.h"
+
+struct PSoundBuffer {
+    PSoundDevice* device = nullptr;
+    PSoundBuffer* next = nullptr;  // the device's list, in creation order
+    int16_t* samples = nullptr;
+    uint32_t length = 0;
+    uint32_t position = 0;
+    int index = 0;
+    bool playing = false;
+    bool looping = false;
+};
+
+struct PSoundDevice {
+    PSoundBuffer* first = nullptr;
+    int nextIndex = 0;
+};
+
+namespace {
+
+SoundEventHook g_hook = nullptr;
+
+constexpr uint64_t MAX_BUFFER_SAMPLES = 0x0FFFFFFF / 2;
+
+void Notify(const PSoundBuffer* buffer, SoundEvent event) {
+    SoundEventHook hook = g_hook;
+    if (hook) hook(buffer->index, event);
+}
+
+bool IsUsableFormat(const PAudioFormat& f) {
+    if (f.formatTag != 1) return false;
+    if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return false;
+    if (f.channels != 1 && f.channels != 2) return false;
+    if (f.samplesPerSec < 1 || f.samplesPerSec > 192000) return false;
+    return f.blockAlign == f.channels * f.bitsPerSample / 8;
+}
+
+// One source frame as a 16-bit mono sample: 8-bit PCM is unsigned around
+// 128, stereo is the mean of both sides.
+int32_t SourceSample(const PAudioFormat& f, const uint8_t* data, uint32_t frame) {
+    const uint8_t* p = data + size_t(frame) * f.blockAlign;
+    int32_t sum = 0;
+    for (uint16_t c = 0; c < f.channels; ++c) {
+        if (f.bitsPerSample == 8) {
+            sum += (int32_t(p[c]) - 128) * 256;
+        } else {
+            sum += int16_t(uint16_t(p[2 * c]) | uint16_t(p[2 * c + 1]) << 8);
+        }
+    }
+    return sum / f.channels;
+}
+
+// Resamples to the device rate by linear interpolation.
+void Convert(const PAudioFormat& f, const uint8_t* data, uint32_t inFrames, int16_t* out,
+             uint32_t outFrames) {
+    const uint64_t rate = f.samplesPerSec;
+    for (uint32_t i = 0; i < outFrames; ++i) {
+        const uint64_t pos = uint64_t(i) * rate;
+        const uint32_t at = uint32_t(pos / SND_DEVICE_RATE);
+        const int64_t frac = int64_t(pos % SND_DEVICE_RATE);
+        const int32_t a = SourceSample(f, data, at);
+        const int32_t b = at + 1 < inFrames ? SourceSample(f, data, at + 1) : a;
+        out[i] = int16_t(a + (int64_t(b - a) * frac) / int64_t(SND_DEVICE_RATE));
+    }
+}
+
+}  // namespace
+
+PSoundDevice* Snd_Open(WindowHandle /*window*/) {
+    PSoundDevice* device = new (std::nothrow) PSoundDevice;
+    if (!device) return nullptr;
+    if (!SndBackend_Open(device)) {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+void Snd_Close(PSoundDevice* device) {
+    if (!device) return;
+    // The output stops first, so nothing mixes the buffers while they go.
+    SndBackend_Close(device);
+    PSoundBuffer* b = device->first;
+    while (b) {
+        PSoundBuffer* next = b->next;
+        delete[] b->samples;
+        delete b;
+        b = next;
+    }
+    delete device;
+}
+
+bool Snd_SetPrimaryFormat(PSoundDevice* device, const PAudioFormat& format) {
+    // The output always runs at the device format; any other is refused.
+    return device && format.formatTag == 1 && format.channels == 1 &&
+           format.samplesPerSec == SND_DEVICE_RATE && format.bitsPerSample == 16 &&
+           format.blockAlign == 2;
+}
+
+PSoundBuffer* Snd_CreateBuffer(PSoundDevice* device, const PAudioFormat& format, const void* data,
+                               uint32_t bytes) {
+    if (!device || !data || bytes == 0 || !IsUsableFormat(format)) return nullptr;
+    const uint32_t inFrames = bytes / format.blockAlign;  // a trailing partial frame is dropped
+    if (inFrames == 0) return nullptr;
+    const uint64_t outFrames64 = uint64_t(inFrames) * SND_DEVICE_RATE / format.samplesPerSec;
+    // A tiny rate would blow a small file up to gigabytes; one buffer holds
+    // at most MAX_BUFFER_SAMPLES (about 100 minutes).
+    if (outFrames64 > MAX_BUFFER_SAMPLES) return nullptr;
+    const uint32_t outFrames = outFrames64 == 0 ? 1 : uint32_t(outFrames64);
+
+    PSoundBuffer* buffer = new (std::nothrow) PSoundBuffer;
+    if (!buffer) return nullptr;
+    buffer->samples = new (std::nothrow) int16_t[outFrames];
+    if (!buffer->samples) {
+        delete buffer;
+        return nullptr;
+    }
+    Convert(format, static_cast<const uint8_t*>(data), inFrames, buffer->samples, outFrames);
+    buffer->length = outFrames;
+    buffer->device = device;
+
+    SndBackend_Lock(device);
+    buffer->index = device->nextIndex++;
+    PSoundBuffer** link = &device->first;
+    while (*link) link = &(*link)->next;
+    *link = buffer;
+    SndBackend_Unlock(device);
+    return buffer;
+}
+
+void Snd_DestroyBuffer(PSoundBuffer* buffer) {
+    if (!buffer) return;
+    PSoundDevice* device = buffer->device;
+    SndBackend_Lock(device);
+    for (PSoundBuffer** link = &device->first; *link; link = &(*link)->next) {
+        if (*link == buffer) {
+            *link = buffer->next;
+            break;
+        }
+    }
+    SndBackend_Unlock(device);
+    delete[] buffer->samples;
+    delete buffer;
+}
+
+bool Snd_Play(PSoundBuffer* buffer, bool loop) {
+    if (!buffer) return false;
+    bool started = false;
+    bool fromStart = false;
+    SndBackend_Lock(buffer->device);
+    buffer->looping = loop;
+    if (!buffer->playing) {
+        // A one-shot that ran to its end has nothing left: it plays again.
+        if (buffer->position >= buffer->length) buffer->position = 0;
+        fromStart = buffer->position == 0;
+        buffer->playing = true;
+        started = true;
+    }
+    SndBackend_Unlock(buffer->device);
+    if (started) Notify(buffer, fromStart ? SND_EVENT_START : SND_EVENT_RESUME);
+    return true;
+}
+
+bool Snd_Stop(PSoundBuffer* buffer) {
+    if (!buffer) return false;
+    SndBackend_Lock(buffer->device);
+    const bool wasPlaying = buffer->playing;
+    buffer->playing = false;
+    SndBackend_Unlock(buffer->device);
+    if (wasPlaying) Notify(buffer, SND_EVENT_STOP);
+    return true;
+}
+
+bool Snd_SetPosition(PSoundBuffer* buffer, uint32_t sample) {
+    if (!buffer) return false;
+    bool ok = false;
+    SndBackend_Lock(buffer->device);
+    if (sample < buffer->length) {
+        buffer->position = sample;
+        ok = true;
+    }
+    SndBackend_Unlock(buffer->device);
+    return ok;
+}
+
+uint32_t Snd_GetPosition(const PSoundBuffer* buffer) {
+    if (!buffer) return 0;
+    SndBackend_Lock(buffer->device);
+    const uint32_t position = buffer->position;
+    SndBackend_Unlock(buffer->device);
+    return position;
+}
+
+uint32_t Snd_GetLength(const PSoundBuffer* buffer) { return buffer ? buffer->length : 0; }
+
+uint32_t Snd_GetStatus(const PSoundBuffer* buffer) {
+    if (!buffer) return 0;
+    SndBackend_Lock(buffer->device);
+    uint32_t status = 0;
+    if (buffer->playing) status = SND_STATUS_PLAYING | (buffer->looping ? SND_STATUS_LOOPING : 0);
+    SndBackend_Unlock(buffer->device);
+    return status;
+}
+
+void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames) {
+    if (!out) return;
+    constexpr uint32_t CHUNK = 256;
+    int32_t acc[CHUNK];
+    while (frames > 0) {
+        const uint32_t n = frames < CHUNK ? frames : CHUNK;
+        std::memset(acc, 0, sizeof acc);
+        for (PSoundBuffer* b = device ? device->first : nullptr; b; b = b->next) {
+            uint32_t done = 0;
+            while (b->playing && done < n) {
+                const uint32_t left = b->length - b->position;
+                const uint32_t run = left < n - done ? left : n - done;
+                const int16_t* src = b->samples + b->position;
+                for (uint32_t i = 0; i < run; ++i) acc[done + i] += src[i];
+                done += run;
+                b->position += run;
+                if (b->position >= b->length) {
+                    // A loop goes on at sample 0 in the same output sample
+                    // stream, so there is no gap at the seam.
+                    if (b->looping)
+                        b->position = 0;
+                    else
+                        b->playing = false;
+                }
+            }
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            const int32_t s = acc[i];
+            out[i] = int16_t(s > INT16_MAX ? INT16_MAX : (s < INT16_MIN ? INT16_MIN : s));
+        }
+        out += n;
+        frames -= n;
+    }
+}
+
+void Snd_SetEventHook(SoundEventHook hook) { g_hook = hook; }

@@ -1,0 +1,46 @@
+#pragma once
+// 8-bit palettised video: off-screen software surfaces (shared by both
+// backends) and the display device (one per backend).
+#include <cstdint>
+
+#include "platform/Platform.h"
+#include "platform/Types.h"
+
+constexpr int VIDEO_WIDTH = 640;
+constexpr int VIDEO_HEIGHT = 480;
+
+// One 8-bit surface. Pixels are palette indices; rows are `pitch` bytes apart.
+struct PSurface {
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    uint8_t* pixels = nullptr;
+    int locks = 0;
+    bool hasKey = false;
+    uint8_t key = 0;  // source colour key: pixels of this value are not copied
+};
+
+// Null when the size is not positive or too large (over 16384 on a side).
+PSurface* Surf_Create(int width, int height);
+void Surf_Destroy(PSurface* surface);
+bool Surf_Lock(PSurface* surface, uint8_t** pixels, int* pitch);
+bool Surf_Unlock(PSurface* surface);
+bool Surf_SetColorKey(PSurface* surface, uint8_t key);
+// Fills rect (null: the whole surface). Refuses (false) a rect not inside.
+bool Surf_Fill(PSurface* dst, const RECT* rect, uint8_t color);
+// Copies src rect of `src` to (x, y) on dst, skipping key pixels when `keyed`
+// and src has a key. Never clips: refuses (false) anything not wholly inside
+// both surfaces. An empty rect copies nothing and succeeds.
+bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& srcRect, bool keyed);
+
+// The display device: a 640 x 480 x 8 mode with a visible and a back buffer.
+struct PVideo;
+// Null when the mode cannot be set.
+PVideo* Video_Open(WindowHandle window);
+void Video_Close(PVideo* video);
+PSurface* Video_GetBackBuffer(PVideo* video);
+// rgb: 256 entries of red, green, blue.
+bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]);
+// Shows the back buffer. The back buffer keeps its pixels (the game clears
+// it every pass anyway).
+bool Video_Present(PVideo* video);

@@ -1,0 +1,101 @@
+// Keyboard and mouse of the headless backend: they read what the tests and
+// the script set through the Headless_* controls.
+#include <cstring>
+
+#include "platform/InputDevice.h"
+#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRig.h"
+
+struct PInput {
+    int unused;
+};
+struct PKeyboard {
+    PInput* input;
+};
+struct PMouse {
+    PInput* input;
+};
+
+namespace {
+// Constant-initialised, so it is valid before any constructor runs.
+HeadlessInputState g_input = {{}, 0, 0, {}, true, true};
+
+void ClearInput() {
+    std::memset(g_input.keys, 0, sizeof g_input.keys);
+    g_input.mouseDx = g_input.mouseDy = 0;
+    std::memset(g_input.buttons, 0, sizeof g_input.buttons);
+    g_input.focused = true;
+    g_input.available = true;
+}
+
+// Motion saturates rather than wrapping when a script moves far without reads.
+int32_t AddClamped(int32_t a, int32_t b) {
+    const int64_t s = static_cast<int64_t>(a) + b;
+    if (s > INT32_MAX) return INT32_MAX;
+    if (s < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(s);
+}
+}  // namespace
+
+HeadlessInputState& Headless_Input() { return g_input; }
+void Headless_ResetInput() { ClearInput(); }
+
+void Headless_SetKey(int scanCode, bool down) {
+    if (scanCode < 0 || scanCode > 255) return;
+    g_input.keys[scanCode] = down ? 0x80 : 0;
+}
+
+void Headless_ReleaseAllKeys() { std::memset(g_input.keys, 0, sizeof g_input.keys); }
+
+void Headless_MoveMouse(int32_t dx, int32_t dy) {
+    g_input.mouseDx = AddClamped(g_input.mouseDx, dx);
+    g_input.mouseDy = AddClamped(g_input.mouseDy, dy);
+}
+
+void Headless_SetButton(int button, bool down) {
+    if (button < 0 || button > 3) return;
+    g_input.buttons[button] = down ? 0x80 : 0;
+}
+
+void Headless_SetFocus(bool focused) { g_input.focused = focused; }
+void Headless_SetInputAvailable(bool available) { g_input.available = available; }
+
+PInput* Input_Create() {
+    if (!g_input.available) return nullptr;
+    return new PInput{0};
+}
+
+void Input_Destroy(PInput* input) { delete input; }
+
+PKeyboard* Kbd_Create(PInput* input, WindowHandle /*window*/) {
+    if (!input || !g_input.available) return nullptr;
+    return new PKeyboard{input};
+}
+
+void Kbd_Destroy(PKeyboard* keyboard) { delete keyboard; }
+
+bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
+    if (!keyboard || !state) return false;
+    Headless_OpenPass();
+    if (!g_input.focused) return false;
+    std::memcpy(state, g_input.keys, 256);
+    return true;
+}
+
+PMouse* Mouse_Create(PInput* input, WindowHandle /*window*/) {
+    if (!input || !g_input.available) return nullptr;
+    return new PMouse{input};
+}
+
+void Mouse_Destroy(PMouse* mouse) { delete mouse; }
+
+bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
+    if (!mouse || !dx || !dy || !buttons) return false;
+    Headless_OpenPass();
+    if (!g_input.focused) return false;
+    *dx = g_input.mouseDx;
+    *dy = g_input.mouseDy;
+    g_input.mouseDx = g_input.mouseDy = 0;
+    std::memcpy(buttons, g_input.buttons, 4);
+    return true;
+}

@@ -1,0 +1,86 @@
+// Sound output on SDL2: one audio device whose callback runs the shared
+// mixer. SDL holds the device lock while the callback runs, so the mixer's
+// lock is SDL's device lock.
+#include <cstdio>
+
+#include "platform/AudioBackend.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace {
+// Small, so a sound starts within a frame or two of being played.
+constexpr Uint16 kBufferFrames = 512;
+constexpr int kMaxDevices = 4;
+
+struct Output {
+    PSoundDevice* device = nullptr;
+    SDL_AudioDeviceID id = 0;
+};
+Output g_outputs[kMaxDevices];
+
+SDL_AudioDeviceID FindId(const PSoundDevice* device) {
+    if (!device) return 0;
+    for (const Output& o : g_outputs)
+        if (o.device == device) return o.id;
+    return 0;
+}
+
+void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
+    // The device format is exactly mono S16 (no changes allowed at open).
+    Snd_Mix(static_cast<PSoundDevice*>(userdata), reinterpret_cast<int16_t*>(stream),
+            static_cast<uint32_t>(len) / sizeof(int16_t));
+}
+}  // namespace
+
+bool SndBackend_Open(PSoundDevice* device) {
+    if (!device || FindId(device)) return false;
+    Output* slot = nullptr;
+    for (Output& o : g_outputs)
+        if (!o.device) {
+            slot = &o;
+            break;
+        }
+    if (!slot) return false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "Sound: no audio driver: %s\n", SDL_GetError());
+        return false;
+    }
+
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = static_cast<int>(SND_DEVICE_RATE);
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kBufferFrames;
+    want.callback = Fill;
+    want.userdata = device;
+    SDL_AudioSpec have;
+    // SDL converts to whatever the hardware wants, so the callback always
+    // sees the device format.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        std::fprintf(stderr, "Sound: no audio device: %s\n", SDL_GetError());
+        return false;
+    }
+    slot->device = device;
+    slot->id = id;
+    SDL_PauseAudioDevice(id, 0);
+    return true;
+}
+
+void SndBackend_Close(PSoundDevice* device) {
+    for (Output& o : g_outputs) {
+        if (o.device != device || !device) continue;
+        // Closing waits for a running callback, so the mixer is not touched
+        // after this returns.
+        SDL_CloseAudioDevice(o.id);
+        o = Output{};
+    }
+}
+
+void SndBackend_Lock(PSoundDevice* device) {
+    if (const SDL_AudioDeviceID id = FindId(device)) SDL_LockAudioDevice(id);
+}
+
+void SndBackend_Unlock(PSoundDevice* device) {
+    if (const SDL_AudioDeviceID id = FindId(device)) SDL_UnlockAudioDevice(id);
+}

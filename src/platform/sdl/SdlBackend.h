@@ -1,0 +1,31 @@
+#pragma once
+// State the SDL backend's files share: the one main window, its focus and
+// full-screen mode, and the renderer the video device made for it.
+#include <SDL.h>
+
+struct SdlBackend {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;  // set while a video device is open
+    bool quitRequested = false;
+    bool fullscreen = false;
+    // True while the mouse should be in relative mode (a mouse device exists).
+    bool wantRelativeMouse = false;
+};
+
+SdlBackend& Sdl_State();
+
+// True while the main window has keyboard focus.
+bool Sdl_HasFocus();
+// Desktop full screen, or a window of the largest whole multiple of 640 x 480
+// that fits the desktop.
+void Sdl_SetFullscreen(bool fullscreen);
+// Window pixels per logical (640 x 480) pixel, horizontally and vertically.
+void Sdl_GetPixelScale(float* sx, float* sy);
+// Relative mouse mode on or off, as wanted and as focus allows.
+void Sdl_UpdateMouseMode();
+// Forgets mouse motion gathered so far (after focus came back).
+void Sdl_DiscardMouseMotion();
+
+// The PC set-1 scan code (extended keys 0x80 | code) a key reads as, or 0
+// when the game's snapshot does not carry it (F11 belongs to the backend).
+int Sdl_Set1FromScancode(SDL_Scancode code);

@@ -1,0 +1,223 @@
+#include "score/ScoreBoard.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "game/FrameTimer.h"
+#include "gfx/BitmapFont.h"
+#include "gfx/FatalError.h"
+#include "input/Keyboard.h"
+#include "input/Keys.h"
+#include "platform/File.h"
+
+namespace {
+constexpr int kLineSize = 100;   // 99 characters and the terminator; the rest of a longer line is cut
+constexpr int kEntryRepeat = 20;  // frames between repeats of a held key in name entry
+constexpr char kZeros[] = "0000000";
+
+// atoi's reading (leading blanks, optional sign, digits up to the first other
+// character), but saturating, so an absurd number cannot overflow.
+int64_t ParseNumber(const char* s) {
+    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\v' || *s == '\f' || *s == '\r') ++s;
+    bool negative = false;
+    if (*s == '+' || *s == '-') negative = *s++ == '-';
+    int64_t value = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        if (value < 10000000000LL) value = value * 10 + (*s - '0');
+    return negative ? -value : value;
+}
+
+int32_t ClampScore(int64_t score) {
+    if (score < 0) return 0;
+    if (score > SCORE_MAX) return SCORE_MAX;
+    return static_cast<int32_t>(score);
+}
+
+void ClearRow(HISCORE& row) {
+    row.strName.clear();
+    row.nScore = 0;
+    row.strScore = kZeros;
+}
+}  // namespace
+
+CScoreBoard::CScoreBoard()
+    : m_pTimer(nullptr),
+      m_pKeyboard(nullptr),
+      m_pFont(nullptr),
+      m_pBonusFont(nullptr),
+      m_nNewEntry(0),
+      m_nScore(0),
+      m_strScore(kZeros),
+      m_nLives(3),
+      m_strLives("3"),
+      m_nNextLife(EXTRA_LIFE_STEP) {
+    for (HISCORE& row : m_table) ClearRow(row);
+    m_strName.reserve(NAME_MAX);
+}
+
+CScoreBoard::~CScoreBoard() { Release(); }
+
+void CScoreBoard::FormatScore(int64_t score, std::string& text) {
+    // Always zero-filled, so a smaller number never shows digits of a bigger one.
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%07d", static_cast<int>(ClampScore(score)));  // 7 digits after the clamp
+    text.assign(digits, 7);  // fits the string's own buffer: no allocation
+}
+
+void CScoreBoard::Load(CFrameTimer* timer, CKeyboard* keyboard, CBitmapFont* font, CBitmapFont* bonusFont,
+                       const char* path) {
+    m_pTimer = timer;
+    if (!keyboard) FatalError("Keyboard has not been initialized!");
+    m_pKeyboard = keyboard;
+    if (!font) FatalError("Font has not been initialized!");
+    m_pFont = font;
+    if (!bonusFont) FatalError("Bonus Font has not been initialized!");
+    m_pBonusFont = bonusFont;
+    const std::string file = path ? path : "";
+    if (!File_Exists(file.c_str())) FatalError((file + " cannot be found!").c_str());
+    m_strPath = file;
+
+    PFile in;
+    if (!in.Open(file.c_str(), "r")) FatalError((file + " cannot be read!").c_str());
+    // Rows the file does not have stay empty with score 0.
+    for (HISCORE& row : m_table) ClearRow(row);
+    char line[kLineSize];
+    for (HISCORE& row : m_table) {
+        if (!in.ReadLine(line, sizeof line)) break;
+        const char* tab = std::strchr(line, '\t');
+        if (tab) {
+            row.strName.assign(line, static_cast<size_t>(tab - line));
+            row.nScore = ClampScore(ParseNumber(tab + 1));
+        } else {
+            row.nScore = ClampScore(ParseNumber(line));
+        }
+        FormatScore(row.nScore, row.strScore);
+    }
+    in.Close();
+}
+
+int CScoreBoard::Save() {
+    if (m_strPath.empty()) return 0;
+    const std::string temp = m_strPath + ".new";
+    PFile out;
+    if (!out.Open(temp.c_str(), "wb")) return 0;
+    bool ok = true;
+    for (const HISCORE& row : m_table) {
+        char number[16];
+        const int n = std::snprintf(number, sizeof number, "\t%d\n", static_cast<int>(row.nScore));
+        ok = ok && out.Write(row.strName.data(), row.strName.size()) == row.strName.size();
+        ok = ok && n > 0 && out.Write(number, static_cast<size_t>(n)) == static_cast<size_t>(n);
+    }
+    ok = ok && out.Flush();
+    out.Close();
+    // Only a whole table replaces the old file.
+    if (ok) ok = File_Rename(temp.c_str(), m_strPath.c_str());
+    if (!ok) File_Remove(temp.c_str());
+    return ok ? 1 : 0;
+}
+
+int CScoreBoard::InsertScore() {
+    int i = 0;
+    while (i < HISCORE_COUNT && m_table[i].nScore >= m_nScore) ++i;
+    if (i == HISCORE_COUNT) return 0;
+    m_nNewEntry = i;
+    // Move rows i..3 down one; the old row 4 ends up in row i and is overwritten.
+    for (int j = HISCORE_COUNT - 1; j > i; --j) std::swap(m_table[j], m_table[j - 1]);
+    HISCORE& row = m_table[i];
+    row.nScore = m_nScore;
+    FormatScore(row.nScore, row.strScore);
+    row.strName.clear();
+    m_strName.clear();
+    return 1;
+}
+
+void CScoreBoard::Release() {
+    m_pTimer = nullptr;
+    m_pKeyboard = nullptr;
+    m_pFont = nullptr;
+    m_pBonusFont = nullptr;
+}
+
+void CScoreBoard::ResetScore() {
+    m_nScore = 0;
+    FormatScore(0, m_strScore);
+}
+
+void CScoreBoard::DrawScore(int score) {
+    if (score != m_nScore) {
+        m_nScore = ClampScore(score);
+        FormatScore(m_nScore, m_strScore);
+    }
+    if (m_pFont) m_pFont->DrawString(52, 0, m_strScore.c_str());
+}
+
+void CScoreBoard::DrawLives(int lives) {
+    if (lives != m_nLives) {
+        m_nLives = lives < 0 ? 0 : lives;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(m_nLives));
+        m_strLives.assign(text);  // short enough for the string's own buffer
+    }
+    if (!m_pFont) return;
+    m_pFont->DrawString(500, 0, "LIVES: ");
+    m_pFont->DrawString(575, 0, m_strLives.c_str());
+}
+
+int CScoreBoard::CheckExtraLife() {
+    if (m_nScore < m_nNextLife) return 0;
+    m_nNextLife += EXTRA_LIFE_STEP;
+    return 1;
+}
+
+void CScoreBoard::DrawScorePopup(int x, int y, const std::string& text, int endFrame) const {
+    if (!m_pTimer || !m_pBonusFont) return;
+    if (m_pTimer->GetFrameCount() < endFrame) m_pBonusFont->DrawString(x, y, text.c_str());
+}
+
+void CScoreBoard::DrawHighScores() const {
+    if (!m_pFont) return;
+    m_pFont->DrawString(255, 125, "HIGH SCORES");
+    for (int i = 0; i < HISCORE_COUNT; ++i) {
+        const int y = 160 + 35 * i;
+        m_pFont->DrawString(230, y, m_table[i].strName.c_str());
+        m_pFont->DrawString(330, y, m_table[i].strScore.c_str());
+    }
+}
+
+int CScoreBoard::EnterName() {
+    if (m_pFont) {
+        char shown[NAME_MAX + 2];
+        const size_t n = m_strName.size() < NAME_MAX ? m_strName.size() : NAME_MAX;
+        std::memcpy(shown, m_strName.data(), n);
+        size_t end = n;
+        if (m_strName.size() < static_cast<size_t>(NAME_MAX)) shown[end++] = '_';  // the cursor
+        shown[end] = '\0';
+        m_pFont->DrawString(258, 200, "ENTER NAME");
+        m_pFont->DrawString(277, 220, shown);
+    }
+    if (!m_pKeyboard) return 0;
+
+    if (m_pKeyboard->IsKeyPressed(KEY_RETURN, kEntryRepeat)) {
+        if (m_strName.empty()) return 0;
+        if (m_nNewEntry >= 0 && m_nNewEntry < HISCORE_COUNT) m_table[m_nNewEntry].strName = m_strName;
+        return 1;
+    }
+    if (m_pKeyboard->IsKeyPressed(KEY_BACK, kEntryRepeat)) {
+        if (!m_strName.empty()) m_strName.pop_back();
+        return 0;
+    }
+    std::string character;  // one character: no heap
+    for (int key = KEY_0; key <= KEY_SPACE; ++key) {
+        if (!m_pKeyboard->IsKeyPressed(key, kEntryRepeat, &character)) continue;
+        if (m_strName.size() < static_cast<size_t>(NAME_MAX) && !character.empty()) m_strName += character[0];
+        return 0;
+    }
+    return 0;
+}
+
+const HISCORE& CScoreBoard::GetEntry(int row) const {
+    if (row < 0) row = 0;
+    if (row >= HISCORE_COUNT) row = HISCORE_COUNT - 1;
+    return m_table[row];
+}

@@ -1,0 +1,314 @@
+#include "world/Level.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/FrameTimer.h"
+#include "gfx/FatalError.h"
+#include "gfx/Rect.h"
+#include "platform/File.h"
+#include "world/SpriteCheck.h"
+
+namespace {
+
+constexpr RECT kScreen = {0, 0, 640, 480};
+constexpr RECT kEmpty = {0, 0, 0, 0};
+constexpr RECT kBonusRect = {315, 185, 325, 195};
+constexpr int kGhostBoxX = 290, kGhostBoxY = 200;
+constexpr int kBonusX = 310, kBonusY = 180;
+constexpr int kFlashFrames = 10;
+constexpr int kLineBuffer = 1000;  // 999 characters and the terminator
+
+RECT CellRect(const MAZECELL& cell) {
+    return {cell.pt.x, cell.pt.y, cell.pt.x + CELL_SIZE, cell.pt.y + CELL_SIZE};
+}
+
+bool OnOuterRing(int col, int row) {
+    return col == 0 || col == MAZE_COLS - 1 || row == 0 || row == MAZE_ROWS - 1;
+}
+
+// Only codes 1 (a wall) and 7 (an invisible wall) block.
+bool CodeBlocks(int code) { return code == 1 || code == 7; }
+
+[[noreturn]] void LevelFileError(const char* path, const char* what) {
+    const std::string message = std::string(path) + ": " + what;
+    FatalError(message.c_str());
+}
+
+}  // namespace
+
+int RandomRange(int a, int b) {
+    if (a == b) return a;
+    const int lo = a < b ? a : b;
+    const int hi = a < b ? b : a;
+    // 64-bit, so the widest ranges neither overflow nor divide by zero.
+    const int64_t span = static_cast<int64_t>(hi) - lo + 1;
+    return static_cast<int>(lo + static_cast<int64_t>(std::rand()) % span);
+}
+
+CLevel::CLevel()
+    : m_ptBonusScore{0, 0},
+      m_nBonusScoreEnd(0),
+      m_nPillsLeft(0),
+      m_bFlashOn(0),
+      m_nNextFlash(0),
+      m_nBonusState(0),
+      m_nBonusAppear(0),
+      m_nBonusExpire(0) {
+    for (int c = 0; c < MAZE_COLS; ++c) {
+        for (int r = 0; r < MAZE_ROWS; ++r) {
+            MAZECELL& cell = m_cells[c][r];
+            cell.pt = {MAZE_LEFT + CELL_SIZE * c, CELL_SIZE * r};
+            cell.nTile = 0;
+            cell.nPillFrame = 0;
+            cell.nPillNextFrame = 0;
+            cell.rcPill = kEmpty;
+            cell.bOpen = 1;
+            cell.bHasPill = 0;
+            cell.bPillPresent = 0;
+        }
+    }
+    for (int l = 0; l < LEVEL_PARAM_ROWS; ++l) {
+        m_params[l].nChaseThreshold = 50 - 5 * l;
+        m_params[l].nReleaseInterval = 100 - 10 * l;
+        m_params[l].nFrightenedTime = 600 - 50 * l;
+        m_params[l].nBonusTime = 600 - 50 * l;
+    }
+}
+
+CLevel::~CLevel() { Release(); }
+
+const LEVELPARAMS& CLevel::Params(int levelIndex) const {
+    if (levelIndex < 0) levelIndex = 0;
+    if (levelIndex >= LEVEL_PARAM_ROWS) levelIndex = LEVEL_PARAM_ROWS - 1;
+    return m_params[levelIndex];
+}
+
+int CLevel::Now() const {
+    const CFrameTimer* timer = m_sprGhostBox.GetTimer();
+    return timer ? timer->GetFrameCount() : 0;
+}
+
+void CLevel::ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) const {
+    if (!File_Exists(path)) {
+        const std::string message = std::string(path) + " cannot be found!";
+        FatalError(message.c_str());
+    }
+    PFile file;
+    if (!file.Open(path, "r")) LevelFileError(path, "cannot be read!");
+
+    char line[kLineBuffer];
+    char what[96];
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        if (!file.ReadLine(line, sizeof line)) {
+            std::snprintf(what, sizeof what, "has %d lines, the maze needs %d!", r, MAZE_ROWS);
+            LevelFileError(path, what);
+        }
+        // One character per field; fields end at a TAB.
+        int pos = 0;
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            const char ch = line[pos];
+            codes[c][r] = (ch >= '0' && ch <= '9') ? ch - '0' : 0;
+            if (c == MAZE_COLS - 1) break;
+            const char* tab = std::strchr(line + pos, '\t');
+            if (tab == nullptr) {
+                std::snprintf(what, sizeof what, "line %d has %d fields, the maze needs %d!", r + 1,
+                              c + 1, MAZE_COLS);
+                LevelFileError(path, what);
+            }
+            pos = static_cast<int>(tab - line) + 1;
+        }
+    }
+    file.Close();
+
+    // Nothing outside the grid blocks, so an open ring cell would let an
+    // actor walk off the maze.
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            if (OnOuterRing(c, r) && !CodeBlocks(codes[c][r])) {
+                std::snprintf(what, sizeof what, "open cell on the outer ring at column %d, row %d!",
+                              c, r);
+                LevelFileError(path, what);
+            }
+            // Code 1 draws tiles 1 to 4, the others their own number.
+            const int tile = codes[c][r] == 1 ? 4 : codes[c][r];
+            if (tile >= GetFrameCount()) {
+                std::snprintf(what, sizeof what, "code %d at column %d, row %d has no tile!",
+                              codes[c][r], c, r);
+                LevelFileError(path, what);
+            }
+        }
+    }
+}
+
+void CLevel::Load(CFrameTimer* timer, CDisplay* display, const char* tilesBmp,
+                  const char* tilesDat, const char* pillBmp, const char* pillDat,
+                  const char* superPillBmp, const char* superPillDat, const char* bonusBmp,
+                  const char* bonusDat, const char* levelPath, const char* ghostBoxBmp,
+                  const char* ghostBoxDat) {
+    CFrameSheet::Load(display, tilesBmp, tilesDat);
+    if (GetFrameCount() <= TILE_FLASH) LevelFileError(tilesDat, "the maze needs tiles 0 to 8!");
+    m_sprGhostBox.Load(timer, display, ghostBoxBmp, ghostBoxDat);
+    RequireAnimations(m_sprGhostBox, 1, ghostBoxDat);
+    m_sprBonus.Load(timer, display, bonusBmp, bonusDat);
+    RequireAnimations(m_sprBonus, 2, bonusDat);
+
+    int codes[MAZE_COLS][MAZE_ROWS];
+    ReadLevelFile(levelPath, codes);
+
+    // Cells in reading order, so the random wall tiles and pill start frames
+    // come out of the generator in the same sequence on every run.
+    m_nPillsLeft = 0;
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            MAZECELL& cell = m_cells[c][r];
+            const int code = codes[c][r];
+            cell.nTile = code;
+            cell.bOpen = CodeBlocks(code) ? 0 : 1;
+            cell.bHasPill = 0;
+            cell.bPillPresent = 0;
+            cell.rcPill = kEmpty;
+            if (code == 1) cell.nTile = RandomRange(1, 4);
+            if (code == TILE_PILL || code == TILE_SUPER_PILL) {
+                CPillSprite& sprite = code == TILE_PILL ? m_sprPill : m_sprSuperPill;
+                if (sprite.GetTimer() == nullptr) {
+                    // The first cell of its kind loads the shared image.
+                    if (code == TILE_PILL) {
+                        sprite.Load(timer, display, pillBmp, pillDat);
+                        RequireAnimations(sprite, 1, pillDat);
+                    } else {
+                        sprite.Load(timer, display, superPillBmp, superPillDat);
+                        RequireAnimations(sprite, 1, superPillDat);
+                    }
+                }
+                cell.bHasPill = 1;
+                cell.bPillPresent = 1;
+                cell.nPillFrame = RandomRange(0, sprite.GetFrameCount(0) - 1);
+                cell.nPillNextFrame = 0;
+                cell.rcPill = {cell.pt.x + 8, cell.pt.y + 8, cell.pt.x + 13, cell.pt.y + 13};
+                ++m_nPillsLeft;
+            }
+        }
+    }
+}
+
+void CLevel::ResetPills() {
+    m_nPillsLeft = 0;
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            MAZECELL& cell = m_cells[c][r];
+            if (cell.bHasPill) {
+                cell.bPillPresent = 1;
+                ++m_nPillsLeft;
+            }
+        }
+    }
+}
+
+void CLevel::ScheduleBonus(int levelIndex) {
+    m_nBonusState = 0;
+    m_sprBonus.SetAnimation(0, 0);
+    m_nBonusAppear = Now() + RandomRange(300, 4000);
+    m_nBonusExpire = m_nBonusAppear + Params(levelIndex).nBonusTime;
+}
+
+int CLevel::UpdateBonus() {
+    const int now = Now();
+    if (m_nBonusState == 0) {
+        if (now >= m_nBonusAppear) {
+            m_nBonusState = 1;
+            return 1;
+        }
+    } else if (m_nBonusState == 1) {
+        if (now >= m_nBonusExpire) {
+            m_nBonusState = 2;
+            m_sprBonus.SetAnimation(1, 0);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int CLevel::Eat(const RECT& mouth) {
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            MAZECELL& cell = m_cells[c][r];
+            if (cell.bPillPresent && RectsOverlap(mouth, cell.rcPill)) {
+                cell.bPillPresent = 0;
+                --m_nPillsLeft;
+                return cell.nTile == TILE_SUPER_PILL ? 2 : 1;
+            }
+        }
+    }
+    if (m_nBonusState == 1 && RectsOverlap(mouth, kBonusRect)) {
+        m_nBonusState = 2;
+        m_sprBonus.SetAnimation(1, 0);
+        return 3;
+    }
+    return 0;
+}
+
+int CLevel::HitsWall(const RECT& rect) const {
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            const MAZECELL& cell = m_cells[c][r];
+            if (!cell.bOpen && RectsOverlap(rect, CellRect(cell))) return 1;
+        }
+    }
+    return 0;
+}
+
+void CLevel::Draw() {
+    m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, kScreen);
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            MAZECELL& cell = m_cells[c][r];
+            if (cell.nTile == TILE_INVISIBLE_WALL) continue;
+            DrawFrame(cell.nTile, cell.pt.x, cell.pt.y, kScreen);
+            if (cell.bPillPresent) {
+                const CPillSprite& sprite =
+                    cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
+                sprite.DrawCell(cell.pt.x, cell.pt.y, kScreen, cell.nPillFrame, cell.nPillNextFrame);
+            }
+        }
+    }
+    if (m_nBonusState != 0) m_sprBonus.Draw(kBonusX, kBonusY, kScreen);
+}
+
+void CLevel::DrawFlashing() {
+    m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, kScreen);
+    const int now = Now();
+    if (now >= m_nNextFlash) {
+        m_bFlashOn = !m_bFlashOn;
+        m_nNextFlash = now + kFlashFrames;
+    }
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            const MAZECELL& cell = m_cells[c][r];
+            const int tile = (cell.bOpen && !m_bFlashOn) ? TILE_FLASH : cell.nTile;
+            DrawFrame(tile, cell.pt.x, cell.pt.y, kScreen);
+        }
+    }
+}
+
+void CLevel::DrawBorder() {
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            if (!OnOuterRing(c, r)) continue;
+            const MAZECELL& cell = m_cells[c][r];
+            DrawFrame(cell.nTile, cell.pt.x, cell.pt.y, kScreen);
+        }
+    }
+}
+
+void CLevel::Release() {
+    CFrameSheet::Release();
+    m_sprPill.Release();
+    m_sprSuperPill.Release();
+    m_sprBonus.Release();
+    // Released here too, so no surface of the maze outlives the display.
+    m_sprGhostBox.Release();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The maze: 27 x 23 cells of 20 pixels read from the level file, with its
+// tile sheet, pills, ghost box, bonus item and the per-level difficulty table.
+#include <string>
+
+#include "gfx/AnimSprite.h"
+#include "gfx/FrameSheet.h"
+#include "platform/Types.h"
+#include "world/PillSprite.h"
+
+class CDisplay;
+class CFrameTimer;
+
+constexpr int MAZE_COLS = 27;
+constexpr int MAZE_ROWS = 23;
+constexpr int CELL_SIZE = 20;
+constexpr int MAZE_LEFT = 50;  // screen x of column 0
+constexpr int LEVEL_PARAM_ROWS = 10;
+
+// Tile frames with a meaning of their own.
+constexpr int TILE_PILL = 0;
+constexpr int TILE_SUPER_PILL = 6;
+constexpr int TILE_INVISIBLE_WALL = 7;
+constexpr int TILE_FLASH = 8;
+
+struct MAZECELL {
+    POINT pt;            // screen position of the top-left pixel
+    int nTile;           // tile frame; 0 pill cell, 6 super-pill cell
+    int nPillFrame;      // this cell's frame of the shared pill animation
+    int nPillNextFrame;  // frame number at which that frame ends
+    RECT rcPill;         // eating rectangle; empty without a pill
+    int bOpen;           // actors may enter
+    int bHasPill;        // starts every level with a pill or super pill
+    int bPillPresent;    // that pill is not eaten yet
+};
+
+struct LEVELPARAMS {
+    int nChaseThreshold;   // chase when a 1..100 roll is at least this
+    int nReleaseInterval;  // frames between ghost releases
+    int nFrightenedTime;   // frames of a super pill's frightened time
+    int nBonusTime;        // frames the bonus item stays
+};
+
+// A random integer between the two bounds, both included, from the C
+// library's rand. Equal bounds consume no random number.
+int RandomRange(int a, int b);
+
+class CLevel : public CFrameSheet {
+public:
+    CLevel();
+    virtual ~CLevel();
+
+    // Fatal on any file the maze cannot use.
+    void Load(CFrameTimer* timer, CDisplay* display, const char* tilesBmp, const char* tilesDat,
+              const char* pillBmp, const char* pillDat, const char* superPillBmp,
+              const char* superPillDat, const char* bonusBmp, const char* bonusDat,
+              const char* levelPath, const char* ghostBoxBmp, const char* ghostBoxDat);
+    void ResetPills();
+    void ScheduleBonus(int levelIndex);
+    // 0 nothing, 1 the bonus item has just appeared, 2 it has just expired.
+    int UpdateBonus();
+    // 0 nothing, 1 a pill, 2 a super pill, 3 the bonus item; one per call.
+    int Eat(const RECT& mouth);
+    // 1 if rect overlaps a blocking cell (touching edges count).
+    int HitsWall(const RECT& rect) const;
+    int GetPillsLeft() const { return m_nPillsLeft; }
+    // Level indices outside 0..9 read the nearest row.
+    int GetChaseThreshold(int levelIndex) const { return Params(levelIndex).nChaseThreshold; }
+    int GetReleaseInterval(int levelIndex) const { return Params(levelIndex).nReleaseInterval; }
+    int GetFrightenedTime(int levelIndex) const { return Params(levelIndex).nFrightenedTime; }
+    int GetBonusTime(int levelIndex) const { return Params(levelIndex).nBonusTime; }
+    void Draw();
+    void DrawFlashing();
+    void DrawBorder();
+    void Release();
+
+    // 0 waiting, 1 shown, 2 gone.
+    int GetBonusState() const { return m_nBonusState; }
+    int GetBonusAppear() const { return m_nBonusAppear; }
+    int GetBonusExpire() const { return m_nBonusExpire; }
+    int IsFlashOn() const { return m_bFlashOn; }
+    // col 0..26, row 0..22.
+    const MAZECELL& GetCell(int col, int row) const { return m_cells[col][row]; }
+
+    // The bonus item's score pop-up: written and drawn by the play flow, never
+    // read here.
+    std::string m_strBonusScore;
+    POINT m_ptBonusScore;
+    int m_nBonusScoreEnd;
+
+private:
+    const LEVELPARAMS& Params(int levelIndex) const;
+    int Now() const;
+    void ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) const;
+
+    CAnimSprite m_sprGhostBox;
+    MAZECELL m_cells[MAZE_COLS][MAZE_ROWS];
+    int m_nPillsLeft;
+    LEVELPARAMS m_params[LEVEL_PARAM_ROWS];
+    int m_bFlashOn;
+    int m_nNextFlash;
+    CAnimSprite m_sprBonus;
+    int m_nBonusState;
+    int m_nBonusAppear;
+    int m_nBonusExpire;
+    CPillSprite m_sprPill;       // shared by every pill cell
+    CPillSprite m_sprSuperPill;  // shared by every super-pill cell
+};

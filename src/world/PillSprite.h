@@ -1,0 +1,15 @@
+#pragma once
+// The pill image shared by every pill cell of the maze. The image is loaded
+// once; each cell holds its own frame and frame end, so the pills still
+// blink out of step and the maze stays small.
+#include "gfx/AnimSprite.h"
+
+class CPillSprite : public CAnimSprite {
+public:
+    CPillSprite();
+    virtual ~CPillSprite();
+
+    // Draws the caller's frame of animation 0 at (x, y), then advances that
+    // frame and its end time the way CAnimSprite::Draw advances its own.
+    void DrawCell(int x, int y, const RECT& clip, int& frame, int& nextFrame) const;
+};

@@ -1,0 +1,231 @@
+#include <numeric>
+
+#include "AudioTestUtil.h"
+
+using namespace audiotest;
+
+namespace {
+
+class MixerTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        m_device = Snd_Open(nullptr);
+        ASSERT_NE(m_device, nullptr);
+    }
+    void TearDown() override {
+        Snd_Close(m_device);
+        AudioTest::TearDown();
+    }
+    PSoundBuffer* Mono(const std::vector<int16_t>& samples) {
+        return Snd_CreateBuffer(m_device, DeviceFormat(), samples.data(),
+                                uint32_t(samples.size() * 2));
+    }
+    std::vector<int16_t> Mix(uint32_t frames) {
+        std::vector<int16_t> out(frames, 12345);
+        Snd_Mix(m_device, out.data(), frames);
+        return out;
+    }
+    PSoundDevice* m_device = nullptr;
+};
+
+TEST_F(MixerTest, NoDeviceWhenTheBackendHasNoOutput) {
+    Headless_SetSoundAvailable(false);
+    EXPECT_EQ(Snd_Open(nullptr), nullptr);
+    // Everything on a null device or buffer is harmless.
+    const int16_t s[2] = {1, 2};
+    EXPECT_EQ(Snd_CreateBuffer(nullptr, DeviceFormat(), s, 4), nullptr);
+    EXPECT_FALSE(Snd_Play(nullptr, true));
+    EXPECT_FALSE(Snd_Stop(nullptr));
+    EXPECT_FALSE(Snd_SetPosition(nullptr, 0));
+    EXPECT_EQ(Snd_GetStatus(nullptr), 0u);
+    EXPECT_FALSE(Snd_SetPrimaryFormat(nullptr, DeviceFormat()));
+    Snd_DestroyBuffer(nullptr);
+    Snd_Close(nullptr);
+    int16_t out[3] = {7, 7, 7};
+    Snd_Mix(nullptr, out, 3);
+    EXPECT_EQ(std::vector<int16_t>(out, out + 3), std::vector<int16_t>(3, 0));
+    EXPECT_TRUE(EventLog::Events().empty());
+}
+
+TEST_F(MixerTest, PrimaryFormatIsOnlyTheDeviceFormat) {
+    EXPECT_TRUE(Snd_SetPrimaryFormat(m_device, DeviceFormat()));
+    EXPECT_FALSE(Snd_SetPrimaryFormat(m_device, DeviceFormat(2)));
+    EXPECT_FALSE(Snd_SetPrimaryFormat(m_device, DeviceFormat(1, 44100)));
+}
+
+TEST_F(MixerTest, UnusableFormatsAndSizesAreRefused) {
+    auto with = [](auto change) {
+        PAudioFormat f = DeviceFormat();
+        change(f);
+        return f;
+    };
+    const uint8_t data[16] = {};
+    const struct {
+        const char* name;
+        PAudioFormat format;
+        uint32_t bytes;
+    } cases[] = {
+        {"not PCM", with([](PAudioFormat& f) { f.formatTag = 3; }), 16},
+        {"24-bit", DeviceFormat(1, 22050, 24), 15},
+        {"12-bit", with([](PAudioFormat& f) { f.bitsPerSample = 12; }), 16},
+        {"no channels", with([](PAudioFormat& f) { f.channels = 0; f.blockAlign = 0; }), 16},
+        {"three channels", DeviceFormat(3), 12},
+        {"rate 0", DeviceFormat(1, 0), 16},
+        {"rate above 192000", DeviceFormat(1, 192001), 16},
+        {"block align not channels x bytes", with([](PAudioFormat& f) { f.blockAlign = 4; }), 16},
+        {"no bytes", DeviceFormat(), 0},
+        {"less than one frame", DeviceFormat(2), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Snd_CreateBuffer(m_device, c.format, data, c.bytes), nullptr);
+    }
+    EXPECT_EQ(Snd_CreateBuffer(m_device, DeviceFormat(), nullptr, 16), nullptr);
+    // 8000 samples at 1 Hz would be 176 million device samples.
+    const std::vector<int16_t> slow(8000);
+    EXPECT_EQ(Snd_CreateBuffer(m_device, DeviceFormat(1, 1), slow.data(), 16000), nullptr);
+    EXPECT_NE(Snd_CreateBuffer(m_device, DeviceFormat(1, 192000), data, 16), nullptr);
+}
+
+TEST_F(MixerTest, BuffersAreConvertedToTheDeviceFormatAtCreation) {
+    const struct {
+        const char* name;
+        PAudioFormat format;
+        Bytes data;
+        std::vector<int16_t> expected;
+    } cases[] = {
+        {"8-bit is unsigned around 128", DeviceFormat(1, 22050, 8), {0, 128, 255, 129},
+         {-32768, 0, 32512, 256}},
+        {"stereo is the mean of both sides", DeviceFormat(2), Pcm16({1000, -3000, -32768, -32768, 32767, 32767}),
+         {-1000, -32768, 32767}},
+        {"8-bit stereo", DeviceFormat(2, 22050, 8), {0, 255, 200, 100}, {-128, 5632}},
+        {"half rate is interpolated", DeviceFormat(1, 11025), Pcm16({0, 1000, -1000}),
+         {0, 500, 1000, 0, -1000, -1000}},
+        {"double rate keeps every other sample", DeviceFormat(1, 44100), Pcm16({0, 100, 200, 300, 400}),
+         {0, 200}},
+        {"a trailing partial frame is dropped", DeviceFormat(), {0x10, 0x00, 0x20}, {16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PSoundBuffer* b = Snd_CreateBuffer(m_device, c.format, c.data.data(), uint32_t(c.data.size()));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(Snd_GetLength(b), c.expected.size());
+        Snd_Play(b, false);
+        EXPECT_EQ(Mix(uint32_t(c.expected.size())), c.expected);
+        Snd_DestroyBuffer(b);
+    }
+}
+
+TEST_F(MixerTest, SecondOfAudioAtAnyRateLastsASecondOfDeviceSamples) {
+    for (uint32_t rate : {8000u, 11025u, 44100u, 48000u, 96000u}) {
+        SCOPED_TRACE(rate);
+        std::vector<int16_t> second(rate, 1);
+        PSoundBuffer* b = Snd_CreateBuffer(m_device, DeviceFormat(1, rate), second.data(), rate * 2);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(Snd_GetLength(b), SND_DEVICE_RATE);
+        Snd_DestroyBuffer(b);
+    }
+}
+
+TEST_F(MixerTest, PlayStopAndPositionGiveTheirEvents) {
+    PSoundBuffer* a = Mono(std::vector<int16_t>(100, 1));
+    PSoundBuffer* b = Mono(std::vector<int16_t>(100, 1));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    Snd_Play(b, false);
+    Mix(30);
+    EXPECT_EQ(Snd_GetPosition(b), 30u);
+    Snd_Play(b, true);  // already playing: goes on, now looping
+    EXPECT_EQ(Snd_GetStatus(b), SND_STATUS_PLAYING | SND_STATUS_LOOPING);
+    Snd_Stop(b);
+    Snd_Stop(b);  // a stopped buffer stops silently
+    EXPECT_EQ(Snd_GetStatus(b), 0u);
+    EXPECT_EQ(Snd_GetPosition(b), 30u);
+    Mix(10);
+    EXPECT_EQ(Snd_GetPosition(b), 30u) << "a stopped buffer moved";
+    Snd_Play(b, false);
+    EXPECT_EQ(Snd_GetStatus(b), SND_STATUS_PLAYING);
+    Snd_Stop(b);
+    EXPECT_TRUE(Snd_SetPosition(b, 0));
+    Snd_Play(b, false);
+    EXPECT_TRUE(Snd_SetPosition(a, 99));
+    EXPECT_FALSE(Snd_SetPosition(a, 100));
+    EXPECT_EQ(Snd_GetPosition(a), 99u);
+    Snd_Play(a, false);
+
+    const Ev expected = {{1, SND_EVENT_START},  {1, SND_EVENT_STOP},  {1, SND_EVENT_RESUME},
+                         {1, SND_EVENT_STOP},   {1, SND_EVENT_START}, {0, SND_EVENT_RESUME}};
+    EXPECT_EQ(EventLog::Events(), expected);
+}
+
+TEST_F(MixerTest, IndexIsTheCreationOrderOnTheDevice) {
+    const std::vector<int16_t> s(4, 1);
+    PSoundBuffer* first = Mono(s);
+    PSoundBuffer* second = Mono(s);
+    Snd_DestroyBuffer(first);
+    PSoundBuffer* third = Mono(s);
+    Snd_Play(third, false);
+    Snd_Play(second, false);
+    EXPECT_EQ(EventLog::Events(), (Ev{{2, SND_EVENT_START}, {1, SND_EVENT_START}}));
+}
+
+TEST_F(MixerTest, OneShotStopsAtItsEndAndPlaysAgainFromTheStart) {
+    PSoundBuffer* b = Mono({5, 6, 7});
+    Snd_Play(b, false);
+    EXPECT_EQ(Mix(6), (std::vector<int16_t>{5, 6, 7, 0, 0, 0}));
+    EXPECT_EQ(Snd_GetStatus(b), 0u);
+    EXPECT_EQ(Snd_GetPosition(b), 3u);
+    // Running out is not a stop by the game: no event.
+    EXPECT_EQ(EventLog::Events(), (Ev{{0, SND_EVENT_START}}));
+    Snd_Play(b, false);
+    EXPECT_EQ(Mix(2), (std::vector<int16_t>{5, 6}));
+    EXPECT_EQ(EventLog::Events().back(), std::make_pair(0, SND_EVENT_START));
+}
+
+TEST_F(MixerTest, SumSaturatesAtTheSixteenBitLimits) {
+    PSoundBuffer* a = Mono({30000, -30000, 20000, 32767, -32768});
+    PSoundBuffer* b = Mono({30000, -30000, -5000, 32767, -32768});
+    PSoundBuffer* c = Mono({1, -1, 0, -32768, 32767});
+    for (PSoundBuffer* x : {a, b, c}) Snd_Play(x, false);
+    // Summed wide, clamped once: 32767 + 32767 - 32768 is 32766, not a
+    // clamp-as-you-go -1.
+    EXPECT_EQ(Mix(5), (std::vector<int16_t>{32767, -32768, 15000, 32766, -32768}));
+}
+
+TEST_F(MixerTest, LoopContinuesAtSampleZeroRightAfterItsLastSample) {
+    // Lengths around the mixer's internal block, mixed in uneven pieces.
+    for (uint32_t length : {1u, 7u, 255u, 256u, 257u, 1000u}) {
+        SCOPED_TRACE(length);
+        std::vector<int16_t> s(length);
+        std::iota(s.begin(), s.end(), int16_t(1));
+        PSoundBuffer* b = Mono(s);
+        ASSERT_NE(b, nullptr);
+        Snd_Play(b, true);
+        std::vector<int16_t> out;
+        for (uint32_t piece : {1u, 5u, 300u, 1023u, 2u, 700u}) {
+            std::vector<int16_t> part = Mix(piece);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        for (size_t i = 0; i < out.size(); ++i) {
+            ASSERT_EQ(out[i], s[i % length]) << "at output sample " << i;
+        }
+        EXPECT_EQ(Snd_GetStatus(b), SND_STATUS_PLAYING | SND_STATUS_LOOPING);
+        EXPECT_EQ(Snd_GetPosition(b), out.size() % length);
+        Snd_DestroyBuffer(b);
+    }
+}
+
+TEST_F(MixerTest, OverlappingBuffersMixSampleBySample) {
+    PSoundBuffer* loop = Mono({100, 200});
+    PSoundBuffer* shot = Mono({1, 2, 3});
+    Snd_Play(loop, true);
+    Mix(1);
+    Snd_Play(shot, false);
+    EXPECT_EQ(Mix(5), (std::vector<int16_t>{201, 102, 203, 100, 200}));
+    Snd_DestroyBuffer(loop);
+    EXPECT_EQ(Mix(2), (std::vector<int16_t>{0, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The file layer: game paths, the text-mode line reader, memory files and
+// injected write failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "TempDir.h"
+
+namespace {
+class FileTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        File_ClearMemoryFiles();
+        File_FailWritesAfter(-1);
+    }
+    // The lines ReadLine gives for `bytes` with a buffer of `size`.
+    static std::vector<std::string> ReadLines(const std::string& bytes, int size) {
+        File_SetMemoryFile("mem\\lines.txt", bytes.data(), bytes.size());
+        PFile f;
+        std::vector<std::string> out;
+        if (!f.Open("mem\\lines.txt", "r")) return out;
+        std::vector<char> buf(static_cast<size_t>(size));
+        while (f.ReadLine(buf.data(), size)) out.emplace_back(buf.data());
+        return out;
+    }
+    TempDir m_dir;
+};
+using LineList = std::vector<std::string>;
+}  // namespace
+
+TEST_F(FileTest, GamePathsUseTheNativeSeparator) {
+    ASSERT_FALSE(m_dir.Path().empty());
+    TempDir::Write(m_dir.File("title.bmp"), "BM");
+    const std::string gamePath = m_dir.Path() + "\\title.bmp";
+    EXPECT_TRUE(File_Exists(gamePath.c_str()));
+    EXPECT_FALSE(File_Exists((m_dir.Path() + "\\missing.bmp").c_str()));
+    EXPECT_FALSE(File_Exists(m_dir.Path().c_str())) << "a directory is not a data file";
+
+    PFile out;
+    ASSERT_TRUE(out.Open((m_dir.Path() + "\\scores.tmp").c_str(), "wb"));
+    EXPECT_EQ(out.Write("x\ty\n", 4), 4u);
+    EXPECT_TRUE(out.Flush());
+    out.Close();
+    EXPECT_EQ(TempDir::Read(m_dir.File("scores.tmp")), "x\ty\n");
+    ASSERT_TRUE(File_Rename((m_dir.Path() + "\\scores.tmp").c_str(), (m_dir.Path() + "\\scores.dat").c_str()));
+    EXPECT_EQ(TempDir::Read(m_dir.File("scores.dat")), "x\ty\n");
+    EXPECT_TRUE(File_Remove((m_dir.Path() + "\\scores.dat").c_str()));
+    EXPECT_FALSE(File_Exists((m_dir.Path() + "\\scores.dat").c_str()));
+}
+
+TEST_F(FileTest, TextLinesDropOnlyTheCarriageReturnBeforeALineFeed) {
+    const struct {
+        const char* bytes;
+        LineList want;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\rb\r\n", {"a\r\rb"}},
+        {"end\r", {"end\r"}},
+        {"\n\r\n", {"", ""}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadLines(c.bytes, 100), c.want) << c.bytes;
+}
+
+TEST_F(FileTest, ALongLineIsCutAndItsRestSkipped) {
+    EXPECT_EQ(ReadLines("abcdefgh\r\nxy\n", 5), (LineList{"abcd", "xy"}));
+    EXPECT_EQ(ReadLines("abcd\n", 5), (LineList{"abcd"})) << "exactly size - 1 characters fit";
+    PFile f;
+    char buf[4];
+    EXPECT_FALSE(f.ReadLine(buf, sizeof buf)) << "a closed file reads nothing";
+}
+
+TEST_F(FileTest, MemoryFilesServeReadsAndExistenceAndAreReplaced) {
+    static const char kFirst[] = "one\r\ntwo";
+    static const char kSecond[] = "\x01\x02\r\n";
+    File_SetMemoryFile("nodisk\\level.dat", kFirst, sizeof kFirst - 1);
+    EXPECT_TRUE(File_Exists("nodisk\\level.dat"));
+    EXPECT_TRUE(File_Exists("nodisk/level.dat")) << "both separators name the same file";
+
+    PFile f;
+    ASSERT_TRUE(f.Open("nodisk\\level.dat", "rb"));
+    EXPECT_EQ(f.Size(), 8);
+    char raw[16] = {};
+    EXPECT_EQ(f.Read(raw, sizeof raw), 8u);
+    EXPECT_EQ(std::string(raw, 8), std::string(kFirst, 8)) << "binary reads keep the CR";
+    EXPECT_EQ(f.Read(raw, sizeof raw), 0u);
+    ASSERT_TRUE(f.Seek(5));
+    EXPECT_EQ(f.Tell(), 5);
+    EXPECT_EQ(f.Read(raw, 2), 2u);
+    EXPECT_EQ(std::string(raw, 2), "tw");
+
+    File_SetMemoryFile("nodisk\\level.dat", kSecond, sizeof kSecond - 1);
+    ASSERT_TRUE(f.Open("nodisk\\level.dat", "rb"));
+    EXPECT_EQ(f.Size(), 4);
+
+    File_ClearMemoryFiles();
+    EXPECT_FALSE(File_Exists("nodisk\\level.dat"));
+}
+
+TEST_F(FileTest, InjectedWriteFailuresShowInWriteAndFlush) {
+    PFile f;
+    ASSERT_TRUE(f.Open((m_dir.Path() + "\\out.dat").c_str(), "wb"));
+    File_FailWritesAfter(6);
+    EXPECT_EQ(f.Write("abcd", 4), 4u);
+    EXPECT_EQ(f.Write("efgh", 4), 2u) << "the budget ends inside this write";
+    EXPECT_EQ(f.Write("ijkl", 4), 0u);
+    EXPECT_FALSE(f.Flush());
+    f.Close();
+    EXPECT_EQ(TempDir::Read(m_dir.File("out.dat")), "abcdef");
+
+    File_FailWritesAfter(-1);
+    ASSERT_TRUE(f.Open((m_dir.Path() + "\\out.dat").c_str(), "wb"));
+    EXPECT_EQ(f.Write("ok", 2), 2u);
+    EXPECT_TRUE(f.Flush());
+}
+
+TEST_F(FileTest, OpenRefusesUnknownModesAndMissingFiles) {
+    PFile f;
+    EXPECT_FALSE(f.Open((m_dir.Path() + "\\x").c_str(), "w+"));
+    EXPECT_FALSE(f.Open((m_dir.Path() + "\\missing.dat").c_str(), "r"));
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.Write("a", 1), 0u);
+}

@@ -1,0 +1,137 @@
+// The headless script reader: events, comments and errors that name the line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/InputDevice.h"
+#include "platform/headless/HeadlessRig.h"
+
+namespace {
+struct Parsed {
+    bool ok;
+    std::vector<ScriptEvent> events;
+    std::string error;
+};
+
+Parsed Parse(const std::string& text) {
+    Parsed p;
+    char error[256];
+    p.ok = Headless_ParseScript(text.data(), text.size(), &p.events, error, sizeof error);
+    p.error = error;
+    return p;
+}
+}  // namespace
+
+TEST(Script, ReadsEveryKindOfEvent) {
+    const Parsed p = Parse(
+        "# a whole game in a few lines\n"
+        "1 down RETURN\n"
+        "2\tup   RETURN\r\n"
+        "  3 move -12 40   # towards the button\n"
+        "4 press 0\n"
+        "4 release 1\n"
+        "5 shot title-01_a.b\n"
+        "\n"
+        "6 close\n");
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.events.size(), 7u);
+    const ScriptEvent* e = p.events.data();
+    EXPECT_EQ(e[0].pass, 1);
+    EXPECT_EQ(e[0].op, SCRIPT_DOWN);
+    EXPECT_EQ(e[0].a, SC_RETURN);
+    EXPECT_EQ(e[0].line, 2);
+    EXPECT_EQ(e[1].op, SCRIPT_UP);
+    EXPECT_EQ(e[1].a, SC_RETURN);
+    EXPECT_EQ(e[2].op, SCRIPT_MOVE);
+    EXPECT_EQ(e[2].a, -12);
+    EXPECT_EQ(e[2].b, 40);
+    EXPECT_EQ(e[3].op, SCRIPT_PRESS);
+    EXPECT_EQ(e[3].a, 0);
+    EXPECT_EQ(e[4].op, SCRIPT_RELEASE);
+    EXPECT_EQ(e[4].a, 1);
+    EXPECT_EQ(e[5].op, SCRIPT_SHOT);
+    EXPECT_STREQ(e[5].name, "title-01_a.b");
+    EXPECT_EQ(e[6].op, SCRIPT_CLOSE);
+    EXPECT_EQ(e[6].pass, 6);
+    EXPECT_EQ(e[6].line, 9);
+}
+
+TEST(Script, EventsAreOrderedByPassKeepingFileOrderWithinAPass) {
+    const Parsed p = Parse("7 down A\n3 down B\n7 up A\n3 up B\n1 down C\n");
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.events.size(), 5u);
+    const int wantLines[] = {5, 2, 4, 1, 3};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(p.events[i].line, wantLines[i]) << i;
+}
+
+TEST(Script, CommentsAndBlankLinesAloneGiveNoEvents) {
+    for (const char* text : {"", "\n\n", "# nothing\n   # still nothing\n\t\r\n", "#1 down A"}) {
+        const Parsed p = Parse(text);
+        EXPECT_TRUE(p.ok) << p.error;
+        EXPECT_TRUE(p.events.empty()) << text;
+    }
+}
+
+TEST(Script, MalformedLinesAreRefusedWithTheirLineNumber) {
+    const struct {
+        const char* text;
+        const char* error;  // expected start of the message
+    } cases[] = {
+        {"0 down A\n", "line 1: '0' is not a pass number"},
+        {"-3 down A\n", "line 1: '-3' is not a pass number"},
+        {"+3 down A\n", "line 1: '+3' is not a pass number"},
+        {"x down A\n", "line 1: 'x' is not a pass number"},
+        {"99999999999 down A\n", "line 1: '99999999999' is not a pass number"},
+        {"1000000001 close\n", "line 1: '1000000001' is not a pass number"},
+        {"# ok\n5\n", "line 2: an event is missing"},
+        {"1 down A\n\n2 jump\n", "line 3: unknown event 'jump'"},
+        {"1 down KEY_A\n", "line 1: unknown key 'KEY_A'"},
+        {"1 down return\n", "line 1: unknown key 'return'"},
+        {"1 up\n", "line 1: 'up' takes 1 argument, not 0"},
+        {"1 down A B\n", "line 1: 'down' takes 1 argument, not 2"},
+        {"1 move 3\n", "line 1: 'move' takes 2 arguments, not 1"},
+        {"1 move 3 y\n", "line 1: move takes two whole numbers"},
+        {"1 move 1000001 0\n", "line 1: move takes two whole numbers"},
+        {"1 close now\n", "line 1: 'close' takes 0 arguments, not 1"},
+        {"1 press 4\n", "line 1: '4' is not a mouse button"},
+        {"1 release -1\n", "line 1: '-1' is not a mouse button"},
+        {"1 down A 1 2 3 4\n", "line 1: too many fields"},
+        {"1 shot ../up\n", "line 1: shot name '../up' must be a plain file name"},
+        {"1 shot a/b\n", "line 1: shot name 'a/b' must be a plain file name"},
+        {"1 shot ..\n", "line 1: shot name '..' must be a plain file name"},
+        {"1 shot a..b\n", "line 1: shot name 'a..b' must be a plain file name"},
+        {"1 shot caf\xc3\xa9\n", "line 1: shot name 'caf?\?' must be a plain file name"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.text);
+        EXPECT_FALSE(p.ok) << c.text;
+        EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << c.text << " gave: " << p.error;
+    }
+}
+
+TEST(Script, NulBytesAndHugeTokensDoNotSlipThrough) {
+    const std::string nul("1 down A\0B\n", 11);
+    Parsed p = Parse(nul);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error.rfind("line 1: a NUL byte", 0), 0u) << p.error;
+
+    p = Parse("1 down " + std::string(5000, 'A') + "\n");
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error.rfind("line 1: unknown key 'AAAA", 0), 0u);
+    EXPECT_LT(p.error.size(), 120u) << "long tokens are quoted cut short";
+
+    p = Parse("1 shot " + std::string(SCRIPT_MAX_NAME + 1, 'a') + "\n");
+    EXPECT_FALSE(p.ok) << "a name too long for the event";
+    p = Parse("1 shot " + std::string(SCRIPT_MAX_NAME, 'a') + "\n");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(std::string(p.events[0].name), std::string(SCRIPT_MAX_NAME, 'a'));
+}
+
+TEST(Script, PlainFileNames) {
+    for (const char* ok : {"a", "frame-0001", "x_y.z", ".hidden", "v1.2"})
+        EXPECT_TRUE(Headless_IsPlainFileName(ok, std::strlen(ok))) << ok;
+    for (const char* bad : {"", ".", "..", "...", "a/b", "a\\b", "a b", "..x", "x..", "a:b"})
+        EXPECT_FALSE(Headless_IsPlainFileName(bad, std::strlen(bad))) << bad;
+}

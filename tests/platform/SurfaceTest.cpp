@@ -1,0 +1,137 @@
+// Software 8-bit surfaces: fills and the keyed fast blit, which never clips.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/Video.h"
+
+namespace {
+struct SurfaceDeleter {
+    void operator()(PSurface* s) const { Surf_Destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<PSurface, SurfaceDeleter>;
+
+SurfacePtr Make(int w, int h) { return SurfacePtr(Surf_Create(w, h)); }
+
+uint8_t At(const PSurface* s, int x, int y) { return s->pixels[y * s->pitch + x]; }
+
+// Source pattern: value 10 * y + x + 1 except a key-coloured centre.
+SurfacePtr Pattern(int w, int h, uint8_t key) {
+    SurfacePtr s = Make(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s->pixels[y * s->pitch + x] = static_cast<uint8_t>(10 * y + x + 1);
+    s->pixels[(h / 2) * s->pitch + w / 2] = key;
+    return s;
+}
+}  // namespace
+
+TEST(Surface, CreateRefusesBadSizesAndPadsRows) {
+    EXPECT_EQ(Surf_Create(0, 5), nullptr);
+    EXPECT_EQ(Surf_Create(5, -1), nullptr);
+    EXPECT_EQ(Surf_Create(16385, 1), nullptr);
+    SurfacePtr s = Make(5, 3);
+    ASSERT_NE(s, nullptr);
+    EXPECT_GE(s->pitch, 5);
+    EXPECT_EQ(At(s.get(), 4, 2), 0);  // starts cleared
+}
+
+TEST(Surface, LockHandsOutPixelsAndUnlockBalances) {
+    SurfacePtr s = Make(4, 4);
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    EXPECT_FALSE(Surf_Unlock(s.get()));
+    ASSERT_TRUE(Surf_Lock(s.get(), &pixels, &pitch));
+    EXPECT_EQ(pixels, s->pixels);
+    EXPECT_EQ(pitch, s->pitch);
+    EXPECT_TRUE(Surf_Unlock(s.get()));
+    EXPECT_FALSE(Surf_Unlock(s.get()));
+}
+
+TEST(Surface, FillCoversExactlyTheRect) {
+    SurfacePtr s = Make(7, 5);  // pitch 8: the padding column must stay untouched
+    const RECT r{2, 1, 5, 4};
+    ASSERT_TRUE(Surf_Fill(s.get(), &r, 9));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < s->pitch; ++x) {
+            const bool inside = x >= 2 && x < 5 && y >= 1 && y < 4;
+            EXPECT_EQ(s->pixels[y * s->pitch + x], inside ? 9 : 0) << x << "," << y;
+        }
+    ASSERT_TRUE(Surf_Fill(s.get(), nullptr, 3));
+    EXPECT_EQ(At(s.get(), 0, 0), 3);
+    EXPECT_EQ(At(s.get(), 6, 4), 3);
+}
+
+TEST(Surface, FillRefusesRectsNotInside) {
+    SurfacePtr s = Make(8, 8);
+    const RECT bad[] = {{-1, 0, 4, 4}, {0, -1, 4, 4}, {0, 0, 9, 4}, {0, 0, 4, 9}, {5, 0, 4, 4}};
+    for (const RECT& r : bad) {
+        EXPECT_FALSE(Surf_Fill(s.get(), &r, 7)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(s->pixels[i], 0);
+}
+
+TEST(Surface, BltCopiesRowsAcrossDifferentPitches) {
+    SurfacePtr src = Pattern(5, 4, 200);
+    SurfacePtr dst = Make(13, 9);
+    ASSERT_NE(src->pitch, dst->pitch);
+    const RECT r{1, 1, 4, 3};
+    ASSERT_TRUE(Surf_BltFast(dst.get(), 6, 5, src.get(), r, false));
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x) {
+            const bool inside = x >= 6 && x < 9 && y >= 5 && y < 7;
+            const uint8_t want = inside ? At(src.get(), x - 6 + 1, y - 5 + 1) : 0;
+            EXPECT_EQ(At(dst.get(), x, y), want) << x << "," << y;
+        }
+}
+
+TEST(Surface, ColourKeySkipsOnlyKeyPixelsAndOnlyWhenAsked) {
+    const uint8_t key = 200;
+    SurfacePtr src = Pattern(4, 4, key);
+    SurfacePtr dst = Make(4, 4);
+    const RECT all{0, 0, 4, 4};
+
+    Surf_Fill(dst.get(), nullptr, 77);
+    ASSERT_TRUE(Surf_BltFast(dst.get(), 0, 0, src.get(), all, true));
+    EXPECT_EQ(At(dst.get(), 2, 2), key) << "no key set yet: every pixel copies";
+
+    ASSERT_TRUE(Surf_SetColorKey(src.get(), key));
+    Surf_Fill(dst.get(), nullptr, 77);
+    ASSERT_TRUE(Surf_BltFast(dst.get(), 0, 0, src.get(), all, true));
+    EXPECT_EQ(At(dst.get(), 2, 2), 77);
+    EXPECT_EQ(At(dst.get(), 1, 2), At(src.get(), 1, 2));
+    EXPECT_EQ(At(dst.get(), 3, 3), At(src.get(), 3, 3));
+
+    Surf_Fill(dst.get(), nullptr, 77);
+    ASSERT_TRUE(Surf_BltFast(dst.get(), 0, 0, src.get(), all, false));
+    EXPECT_EQ(At(dst.get(), 2, 2), key) << "an unkeyed blit copies key pixels";
+}
+
+TEST(Surface, BltRefusesWhatDoesNotFitEitherSurface) {
+    SurfacePtr src = Pattern(6, 6, 0);
+    SurfacePtr dst = Make(10, 10);
+    struct Case {
+        int x, y;
+        RECT r;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0, {-1, 0, 3, 3}, "source left outside"},
+        {0, 0, {0, 0, 7, 3}, "source right outside"},
+        {0, 0, {0, 4, 3, 7}, "source bottom outside"},
+        {0, 0, {3, 0, 2, 3}, "inverted source"},
+        {-1, 0, {0, 0, 3, 3}, "destination left outside"},
+        {0, -1, {0, 0, 3, 3}, "destination top outside"},
+        {8, 0, {0, 0, 3, 3}, "destination right outside"},
+        {0, 8, {0, 0, 3, 3}, "destination bottom outside"},
+        {2147483646, 0, {0, 0, 3, 3}, "destination far outside"},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(Surf_BltFast(dst.get(), c.x, c.y, src.get(), c.r, false)) << c.what;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) ASSERT_EQ(At(dst.get(), x, y), 0) << "a refused blit wrote " << x << "," << y;
+
+    EXPECT_TRUE(Surf_BltFast(dst.get(), 7, 7, src.get(), RECT{3, 3, 6, 6}, false)) << "touching both far edges fits";
+    EXPECT_EQ(At(dst.get(), 9, 9), At(src.get(), 5, 5));
+    EXPECT_TRUE(Surf_BltFast(dst.get(), 10, 10, src.get(), RECT{2, 2, 2, 2}, false)) << "empty rect";
+    EXPECT_FALSE(Surf_BltFast(nullptr, 0, 0, src.get(), RECT{0, 0, 1, 1}, false));
+    EXPECT_FALSE(Surf_BltFast(dst.get(), 0, 0, nullptr, RECT{0, 0, 1, 1}, false));
+}

@@ -1,0 +1,133 @@
+// The four ghosts for 100,000 frames on the generated maze, against a player
+// that wanders at random, through super pills, catches and eaten ghosts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "WorldFixture.h"
+#include "platform/File.h"
+#include "platform/InputDevice.h"
+
+namespace wt {
+namespace {
+
+constexpr char kGeneratedMaze[] = "data\\level.dat";
+constexpr int kFrames = 100000;
+// A frightened ghost acts every 4 frames and alternates deciding and
+// stepping; a roaming ghost that has not moved for this long hangs.
+constexpr int kMaxStandStill = 64;
+
+class GhostSoakTest : public WorldTest {};
+
+TEST_F(GhostSoakTest, FourGhostsRoamTheGeneratedMaze) {
+    if (!File_Exists(kGeneratedMaze))
+        GTEST_SKIP() << "data/level.dat is missing in the run directory: build the 'data' target "
+                        "(mkassets) first";
+    World w;
+    w.LoadLevel(kGeneratedMaze);
+    w.LoadActors();
+    std::srand(20240611);
+
+    auto startPlay = [&](int levelIndex) {
+        w.player.Reset();
+        int t = w.timer.GetFrameCount();
+        for (CGhost& g : w.ghosts) {
+            g.Reset();
+            t += w.level.GetReleaseInterval(levelIndex);
+            g.SetReleaseTime(t);
+        }
+    };
+    const int keys[] = {SC_LEFT, SC_RIGHT, SC_UP, SC_DOWN, SC_A, SC_D, SC_W, SC_S};
+
+    int levelIndex = 0;
+    startPlay(levelIndex);
+    bool outOfBox[4] = {false, false, false, false};
+    int lastMove[4] = {0, 0, 0, 0};
+    POINT lastPos[4];
+    int steps[4] = {0, 0, 0, 0};
+    int catches = 0, eaten = 0, supers = 0, fleeing = 0;
+    int frightEnd = -1, superEnd = -1;
+    for (int i = 0; i < 4; ++i) lastPos[i] = w.ghosts[i].GetPosition();
+
+    for (int frame = 0; frame < kFrames; ++frame) {
+        // Every 20,000 frames the next difficulty, so every chase threshold
+        // from 50 down to 30 gets its share.
+        if (frame % 20000 == 0 && frame) startPlay(++levelIndex);
+        if (std::rand() % 12 == 0) w.Hold({keys[std::rand() % 8]});
+        else w.Hold({});
+        w.Tick();
+        const int now = w.timer.GetFrameCount();
+
+        // The super-pill cycle as the play flow drives it; besides the
+        // player's own super pills, one every 3,000 frames, so fleeing and
+        // the slow speed get their share.
+        const int r = w.player.Update(levelIndex);
+        if (r == PLAYER_ATE_SUPER || frame % 3000 == 1500) {
+            ++supers;
+            frightEnd = now + w.level.GetFrightenedTime(levelIndex);
+            superEnd = frightEnd + 150;
+            for (CGhost& g : w.ghosts) {
+                g.SetFrightened(1);
+                g.SetFrightenedSpeed();
+            }
+        } else if (now == frightEnd) {
+            for (CGhost& g : w.ghosts) g.SetFlashing(1);
+        } else if (now == superEnd) {
+            for (CGhost& g : w.ghosts) {
+                g.SetFlashing(0);
+                g.SetNormalSpeed();
+            }
+        }
+        if (w.level.GetPillsLeft() <= 0) w.level.ResetPills();
+
+        bool caught = false;
+        for (int i = 0; i < 4; ++i) {
+            CGhost& g = w.ghosts[i];
+            const int r = g.Update(levelIndex);
+            ASSERT_GE(r, GHOST_IDLE);
+            ASSERT_LE(r, GHOST_EATEN);
+            caught |= r == GHOST_CAUGHT_PLAYER;
+            fleeing += g.IsFrightened() || g.IsFlashing();
+            eaten += r == GHOST_EATEN;
+            g.Draw();
+
+            const POINT p = g.GetPosition();
+            const int anim = g.GetAnimation();
+            const bool roaming = anim >= GHOST_ANIM_UP && anim <= GHOST_ANIM_RIGHT;
+            if (!roaming) outOfBox[i] = false;
+            if (roaming && p.x == 310 && p.y == 180) outOfBox[i] = true;
+
+            ASSERT_GE(p.x, MAZE_LEFT) << "ghost " << i << " frame " << frame;
+            ASSERT_LE(p.x, MAZE_LEFT + CELL_SIZE * (MAZE_COLS - 1)) << "ghost " << i;
+            ASSERT_GE(p.y, 0) << "ghost " << i;
+            ASSERT_LE(p.y, CELL_SIZE * (MAZE_ROWS - 1)) << "ghost " << i;
+            if (outOfBox[i]) {
+                ASSERT_EQ(w.level.HitsWall({p.x + 1, p.y + 1, p.x + 19, p.y + 19}), 0)
+                    << "ghost " << i << " inside a wall at " << p.x << "," << p.y << " frame " << frame;
+            }
+            if (p.x != lastPos[i].x || p.y != lastPos[i].y || !roaming) {
+                if (roaming) ++steps[i];
+                lastMove[i] = now;
+                lastPos[i] = p;
+            }
+            ASSERT_LE(now - lastMove[i], kMaxStandStill) << "ghost " << i << " hangs at " << p.x << "," << p.y;
+        }
+        if (caught) {
+            ++catches;
+            startPlay(levelIndex);
+        }
+    }
+
+    // The run went through what it is meant to exercise.
+    for (int i = 0; i < 4; ++i) EXPECT_GT(steps[i], 10000) << "ghost " << i;
+    EXPECT_GT(catches, 10);
+    EXPECT_GT(eaten, 0);
+    EXPECT_GT(fleeing, 20000);
+    RecordProperty("catches", catches);
+    RecordProperty("eaten", eaten);
+    RecordProperty("supers", supers);
+    RecordProperty("fleeing", fleeing);
+}
+
+}  // namespace
+}  // namespace wt

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "WorldFixture.h"
+#include "gfx/Rect.h"
+
+namespace wt {
+namespace {
+
+// The maze text with one field replaced by arbitrary text.
+std::string MazeWithField(int col, int row, const std::string& field) {
+    const std::vector<std::string> rows = EmptyMaze();
+    std::string s;
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            if (c) s += '\t';
+            s += (c == col && r == row) ? field : std::string(1, rows[r][c]);
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+class LevelTest : public WorldTest {
+protected:
+    std::unique_ptr<World> LoadText(const std::string& text) {
+        PutLevelFile(text);
+        auto world = std::make_unique<World>();
+        world->LoadLevel();
+        return world;
+    }
+};
+
+struct CodeCase {
+    const char* field;
+    int tileLo, tileHi;  // the tile lies in [lo, hi]
+    int open;
+    int pill;  // 0 none, 1 pill, 2 super pill
+};
+
+TEST_F(LevelTest, CellCodesBecomeTilesWallsAndPills) {
+    const CodeCase cases[] = {
+        {"0", 0, 0, 1, 1}, {"1", 1, 4, 0, 0}, {"2", 2, 2, 1, 0}, {"3", 3, 3, 1, 0},
+        {"4", 4, 4, 1, 0}, {"5", 5, 5, 1, 0}, {"6", 6, 6, 1, 2}, {"7", 7, 7, 0, 0},
+        {"8", 8, 8, 1, 0}, {"9", 9, 9, 1, 0},
+        {"12", 1, 4, 0, 0},  // only the first character is read
+        {"x", 0, 0, 1, 1},   // not a digit: a pill
+        {"", 0, 0, 1, 1},    // an empty field reads the TAB: a pill
+    };
+    for (const CodeCase& k : cases) {
+        SCOPED_TRACE(std::string("field '") + k.field + "'");
+        auto world = LoadText(MazeWithField(5, 7, k.field));
+        const MAZECELL& cell = world->level.GetCell(5, 7);
+        EXPECT_GE(cell.nTile, k.tileLo);
+        EXPECT_LE(cell.nTile, k.tileHi);
+        EXPECT_EQ(cell.bOpen, k.open);
+        EXPECT_EQ(cell.bHasPill, k.pill ? 1 : 0);
+        EXPECT_EQ(world->level.GetPillsLeft(), k.pill ? 1 : 0);
+        if (k.pill) {
+            const RECT expected = {158, 148, 163, 153};  // cell at (150, 140)
+            EXPECT_EQ(cell.rcPill, expected);
+            // The fields after it are still read from the right places.
+            EXPECT_EQ(world->level.GetCell(6, 7).nTile, 5);
+        }
+    }
+}
+
+TEST_F(LevelTest, WallCodeDrawsTilesOneToFourAtRandom) {
+    auto world = LoadText(MazeText(EmptyMaze()));
+    std::set<int> tiles;
+    for (int c = 0; c < MAZE_COLS; ++c) {
+        const MAZECELL& top = world->level.GetCell(c, 0);
+        ASSERT_GE(top.nTile, 1);
+        ASSERT_LE(top.nTile, 4);
+        EXPECT_EQ(top.bOpen, 0);
+        tiles.insert(top.nTile);
+    }
+    EXPECT_GT(tiles.size(), 1u);
+}
+
+TEST_F(LevelTest, PillEverywhereInsideTheRing) {
+    std::vector<std::string> rows = EmptyMaze();
+    for (int r = 1; r < MAZE_ROWS - 1; ++r)
+        for (int c = 1; c < MAZE_COLS - 1; ++c) rows[r][c] = '0';
+    auto world = LoadText(MazeText(rows));
+    EXPECT_EQ(world->level.GetPillsLeft(), 25 * 21);
+    EXPECT_EQ(world->level.HitsWall({71, 21, 569, 439}), 0);
+    EXPECT_EQ(world->level.GetCell(13, 12).pt.x, 310);
+    EXPECT_EQ(world->level.GetCell(13, 12).pt.y, 240);
+}
+
+TEST_F(LevelTest, RefusesFilesTheMazeCannotUse) {
+    std::vector<std::string> ring = EmptyMaze();
+    ring[0][3] = '5';
+    std::vector<std::string> ringPill = EmptyMaze();
+    ringPill[12][26] = '0';
+    std::vector<std::string> shortFile = EmptyMaze();
+    shortFile.pop_back();
+    std::string shortLine = MazeText(EmptyMaze());
+    shortLine.erase(shortLine.find("\t1\r\n"), 2);  // the first line loses its last field
+
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expect;
+    } cases[] = {
+        {"22 lines", MazeText(shortFile), "fx\\level.dat: has 22 lines"},
+        {"26 fields", shortLine, "fx\\level.dat: line 1 has 26 fields"},
+        {"open ring", MazeText(ring), "fx\\level.dat: open cell on the outer ring at column 3, row 0"},
+        {"pill on ring", MazeText(ringPill), "column 26, row 12"},
+        {"empty", "", "fx\\level.dat: has 0 lines"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string message = FatalMessage([&] { LoadText(k.text); });
+        EXPECT_NE(message.find(k.expect), std::string::npos) << message;
+    }
+
+    EXPECT_EQ(FatalMessage([&] {
+                  World world;
+                  world.LoadLevel("fx\\missing.dat");
+              }),
+              "fx\\missing.dat cannot be found!");
+}
+
+TEST_F(LevelTest, AcceptsExtraFieldsAndLines) {
+    std::string text;
+    for (const std::string& row : EmptyMaze()) {
+        for (char ch : row) text += std::string(1, ch) + "\t";
+        text += "5\t5\n";  // two fields beyond the 27th
+    }
+    text += "garbage after the last row\n";
+    auto world = LoadText(text);
+    EXPECT_EQ(world->level.GetCell(26, 5).bOpen, 0);
+    EXPECT_EQ(world->level.GetCell(25, 5).nTile, 5);
+}
+
+TEST_F(LevelTest, RefusesCodesWithoutATile) {
+    // Nine tiles: code 9 has none, and the flash tile 8 is still there.
+    std::vector<RECT> tiles;
+    for (int k = 0; k < 9; ++k) tiles.push_back({20 * k, 0, 20 * k + 20, 20});
+    PutFile("fx\\tiles.dat", FrameSheetDat(tiles));
+    EXPECT_NE(FatalMessage([&] { LoadText(MazeWithField(4, 4, "9")); })
+                  .find("fx\\level.dat: code 9 at column 4, row 4 has no tile"),
+              std::string::npos);
+    EXPECT_EQ(FatalMessage([&] { LoadText(MazeWithField(4, 4, "8")); }), "");
+
+    tiles.pop_back();
+    PutFile("fx\\tiles.dat", FrameSheetDat(tiles));
+    EXPECT_EQ(FatalMessage([&] { LoadText(MazeText(EmptyMaze())); }),
+              "fx\\tiles.dat: the maze needs tiles 0 to 8!");
+}
+
+TEST_F(LevelTest, RefusesSpritesWithoutTheirAnimations) {
+    PutFile("fx\\bonus.dat", AnimDat({{1, {{0, 0, 20, 20, 5}}}}));  // no "gone" animation
+    EXPECT_NE(FatalMessage([&] { LoadText(MazeText(EmptyMaze())); }).find("fx\\bonus.dat"),
+              std::string::npos);
+    PutArt();
+    PutFile("fx\\pill.dat", AnimDat({{1, {}}}));
+    EXPECT_NE(FatalMessage([&] { LoadText(MazeWithField(3, 3, "0")); }).find("fx\\pill.dat"),
+              std::string::npos);
+}
+
+TEST_F(LevelTest, WallContactCountsTouchingEdges) {
+    // A wall at column 5, row 5: x 150..170, y 100..120.
+    auto world = LoadText(MazeWithField(5, 5, "1"));
+    struct Case {
+        RECT r;
+        int hits;
+    } cases[] = {
+        {{171, 101, 189, 119}, 0}, {{170, 101, 188, 119}, 1},  // right side
+        {{131, 101, 149, 119}, 0}, {{132, 101, 150, 119}, 1},  // left side
+        {{151, 81, 169, 99}, 0},   {{151, 82, 169, 100}, 1},   // above
+        {{151, 121, 169, 139}, 0}, {{151, 120, 169, 138}, 1},  // below
+        {{155, 105, 165, 115}, 1},                             // inside
+        {{0, 100, 40, 120}, 0},                                // left of the grid
+        {{71, 21, 89, 39}, 0},                                 // flush in the top-left corner
+        {{70, 21, 88, 39}, 1},                                 // touching the ring
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(world->level.HitsWall(k.r), k.hits)
+            << k.r.left << "," << k.r.top << "," << k.r.right << "," << k.r.bottom;
+    }
+}
+
+TEST_F(LevelTest, EatsOnePillPerCallInReadingOrder) {
+    std::vector<std::string> rows = EmptyMaze();
+    rows[5][5] = '0';
+    rows[5][6] = '0';
+    rows[6][5] = '6';
+    auto world = LoadText(MazeText(rows));
+    CLevel& level = world->level;
+    ASSERT_EQ(level.GetPillsLeft(), 3);
+    // Overlaps all three eating rectangles.
+    const RECT mouth = {155, 105, 180, 130};
+
+    EXPECT_EQ(level.Eat(mouth), 1);
+    EXPECT_EQ(level.GetCell(5, 5).bPillPresent, 0);
+    EXPECT_EQ(level.GetCell(6, 5).bPillPresent, 1);
+    EXPECT_EQ(level.Eat(mouth), 1);
+    EXPECT_EQ(level.GetCell(6, 5).bPillPresent, 0);
+    EXPECT_EQ(level.GetPillsLeft(), 1);
+    EXPECT_EQ(level.Eat(mouth), 2);
+    EXPECT_EQ(level.Eat(mouth), 0);
+    EXPECT_EQ(level.GetPillsLeft(), 0);
+
+    level.ResetPills();
+    EXPECT_EQ(level.GetPillsLeft(), 3);
+    EXPECT_EQ(level.GetCell(6, 6).bPillPresent, 0);  // no pill there to restore
+    // Edge contact eats: the mouth's right edge on the pill's left edge.
+    EXPECT_EQ(level.Eat({150, 108, 158, 113}), 1);
+}
+
+TEST_F(LevelTest, BonusWaitsShowsAndExpiresOnce) {
+    auto world = LoadText(MazeText(EmptyMaze()));
+    CLevel& level = world->level;
+    const RECT onBonus = {318, 188, 323, 193};
+
+    level.ScheduleBonus(9);
+    const int start = world->timer.GetFrameCount();
+    EXPECT_GE(level.GetBonusAppear() - start, 300);
+    EXPECT_LE(level.GetBonusAppear() - start, 4000);
+    EXPECT_EQ(level.GetBonusExpire() - level.GetBonusAppear(), 150);
+
+    Advance(world->timer, level.GetBonusAppear() - 1 - start);
+    EXPECT_EQ(level.UpdateBonus(), 0);
+    EXPECT_EQ(level.Eat(onBonus), 0);  // still waiting
+    Advance(world->timer, 1);
+    EXPECT_EQ(level.UpdateBonus(), 1);
+    EXPECT_EQ(level.UpdateBonus(), 0);
+    EXPECT_EQ(level.GetBonusState(), 1);
+
+    Advance(world->timer, 149);
+    EXPECT_EQ(level.UpdateBonus(), 0);
+    Advance(world->timer, 1);
+    EXPECT_EQ(level.UpdateBonus(), 2);
+    EXPECT_EQ(level.Eat(onBonus), 0);  // gone
+    Advance(world->timer, 10);
+    EXPECT_EQ(level.UpdateBonus(), 0);
+    EXPECT_EQ(level.GetBonusState(), 2);
+}
+
+TEST_F(LevelTest, EatenBonusNeverExpires) {
+    auto world = LoadText(MazeText(EmptyMaze()));
+    CLevel& level = world->level;
+    level.ScheduleBonus(0);
+    EXPECT_EQ(level.GetBonusExpire() - level.GetBonusAppear(), 600);
+    Advance(world->timer, level.GetBonusAppear() - world->timer.GetFrameCount());
+    ASSERT_EQ(level.UpdateBonus(), 1);
+    EXPECT_EQ(level.Eat({300, 170, 315, 185}), 3);  // touches the bonus rectangle's corner
+    EXPECT_EQ(level.GetBonusState(), 2);
+    Advance(world->timer, 700);
+    EXPECT_EQ(level.UpdateBonus(), 0);
+
+    // A new schedule starts over.
+    level.ScheduleBonus(0);
+    EXPECT_EQ(level.GetBonusState(), 0);
+}
+
+TEST_F(LevelTest, BonusAppearsWithinItsBoundsForEverySeed) {
+    auto world = LoadText(MazeText(EmptyMaze()));
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        std::srand(seed);
+        world->level.ScheduleBonus(4);
+        const int wait = world->level.GetBonusAppear() - world->timer.GetFrameCount();
+        ASSERT_GE(wait, 300);
+        ASSERT_LE(wait, 4000);
+    }
+}
+
+TEST(RandomRangeTest, IncludesBothBoundsInEitherOrder) {
+    std::srand(3);
+    std::set<int> upward, downward;
+    for (int i = 0; i < 400; ++i) {
+        upward.insert(RandomRange(1, 4));
+        downward.insert(RandomRange(4, 1));
+    }
+    EXPECT_EQ(upward, (std::set<int>{1, 2, 3, 4}));
+    EXPECT_EQ(downward, (std::set<int>{1, 2, 3, 4}));
+
+    bool low = false, high = false;
+    for (int i = 0; i < 200000 && !(low && high); ++i) {
+        const int v = RandomRange(300, 4000);
+        ASSERT_GE(v, 300);
+        ASSERT_LE(v, 4000);
+        low |= v == 300;
+        high |= v == 4000;
+    }
+    EXPECT_TRUE(low && high);
+}
+
+TEST(RandomRangeTest, EqualBoundsConsumeNoRandomNumber) {
+    std::srand(7);
+    EXPECT_EQ(RandomRange(5, 5), 5);
+    const int next = std::rand();
+    std::srand(7);
+    EXPECT_EQ(std::rand(), next);
+}
+
+TEST_F(LevelTest, DifficultyTable) {
+    auto world = LoadText(MazeText(EmptyMaze()));
+    const CLevel& level = world->level;
+    struct Row {
+        int index, chase, release, fright, bonus;
+    } rows[] = {{0, 50, 100, 600, 600}, {4, 30, 60, 400, 400}, {9, 5, 10, 150, 150}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(level.GetChaseThreshold(r.index), r.chase);
+        EXPECT_EQ(level.GetReleaseInterval(r.index), r.release);
+        EXPECT_EQ(level.GetFrightenedTime(r.index), r.fright);
+        EXPECT_EQ(level.GetBonusTime(r.index), r.bonus);
+    }
+    // Out of range indices read the nearest row instead of past the table.
+    EXPECT_EQ(level.GetChaseThreshold(12), 5);
+    EXPECT_EQ(level.GetChaseThreshold(-1), 50);
+}
+
+TEST_F(LevelTest, DrawShowsTilesPillsAndBonus) {
+    std::vector<std::string> rows = EmptyMaze();
+    rows[3][3] = '7';
+    rows[4][4] = '0';
+    rows[4][6] = '0';
+    auto world = LoadText(MazeText(rows));
+    CLevel& level = world->level;
+    World& w = *world;
+    const MAZECELL& a = level.GetCell(4, 4);  // at (130, 80)
+    const MAZECELL& b = level.GetCell(6, 4);  // at (170, 80)
+    const int frameA = a.nPillFrame, frameB = b.nPillFrame;
+    ASSERT_GE(frameA, 0);
+    ASSERT_LE(frameA, 1);
+
+    w.display.Clear(0);
+    level.Draw();
+    EXPECT_EQ(w.Pixel(115, 65), 0);                    // the invisible wall draws nothing
+    EXPECT_EQ(w.Pixel(131, 81), kTileColour + 0);      // pill cell's tile
+    EXPECT_EQ(w.Pixel(140, 90), kPillColour + frameA);  // its pill, at its own frame
+    EXPECT_EQ(w.Pixel(180, 90), kPillColour + frameB);
+    EXPECT_EQ(w.Pixel(200, 200), kTileColour + 5);
+    EXPECT_EQ(w.Pixel(315, 185), kTileColour + 5);  // no bonus yet
+    // Each pill advanced its own frame once (a fresh pill changes at once).
+    EXPECT_EQ(a.nPillFrame, 1 - frameA);
+    EXPECT_EQ(b.nPillFrame, 1 - frameB);
+
+    // Within the 3-frame delay a pill keeps its frame; an eaten pill is not drawn
+    // and the other keeps its own timing.
+    ASSERT_EQ(level.Eat(a.rcPill), 1);
+    Advance(w.timer, 2);
+    w.display.Clear(0);
+    level.Draw();
+    EXPECT_EQ(w.Pixel(140, 90), kTileColour + 0);
+    EXPECT_EQ(w.Pixel(180, 90), kPillColour + 1 - frameB);
+    EXPECT_EQ(b.nPillFrame, 1 - frameB);
+
+    level.ScheduleBonus(0);
+    Advance(w.timer, level.GetBonusAppear() - w.timer.GetFrameCount());
+    ASSERT_EQ(level.UpdateBonus(), 1);
+    level.Draw();
+    EXPECT_EQ(w.Pixel(315, 185), kBonusColour + 0);
+    ASSERT_EQ(level.Eat({318, 188, 323, 193}), 3);
+    level.Draw();
+    EXPECT_EQ(w.Pixel(315, 185), kBonusColour + 1);  // the "gone" animation stays drawn
+}
+
+TEST_F(LevelTest, FlashingTogglesEveryTenFrames) {
+    auto world = LoadText(MazeText(EmptyMaze()));
+    World& w = *world;
+    std::vector<int> phase;
+    for (int i = 0; i < 31; ++i) {
+        w.level.DrawFlashing();
+        const int open = w.Pixel(200, 200);
+        ASSERT_TRUE(open == kTileColour + 5 || open == kTileColour + 8) << open;
+        EXPECT_EQ(open == kTileColour + 5, w.level.IsFlashOn() == 1);
+        EXPECT_EQ(w.Pixel(60, 10), kTileColour + w.level.GetCell(0, 0).nTile);  // walls stay
+        phase.push_back(w.level.IsFlashOn());
+        Advance(w.timer, 1);
+    }
+    // The first call toggles on; then every tenth frame.
+    for (int i = 0; i < 31; ++i) EXPECT_EQ(phase[i], (i / 10) % 2 == 0 ? 1 : 0) << "frame " << i;
+}
+
+TEST_F(LevelTest, BorderDrawsOnlyTheOuterRing) {
+    auto world = LoadText(MazeWithField(26, 11, "7"));
+    World& w = *world;
+    w.display.Clear(0);
+    w.level.DrawBorder();
+    EXPECT_EQ(w.Pixel(60, 230), kTileColour + w.level.GetCell(0, 11).nTile);
+    EXPECT_EQ(w.Pixel(580, 230), kTileColour + 7);  // the invisible wall shows here
+    EXPECT_EQ(w.Pixel(80, 230), 0);
+}
+
+}  // namespace
+}  // namespace wt
