@@ -65,6 +65,7 @@ public:
     const CFrameTimer& GetTimer() const { return m_timer; }
     const CScoreBoard& GetScoreBoard() const { return m_scoreBoard; }
     const CPlayer& GetPlayer() const { return m_player; }
+    CPlayer& GetPlayer() { return m_player; }
     const CLevel& GetLevelMaze() const { return m_level; }
 
 private:

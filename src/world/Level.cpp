@@ -87,6 +87,12 @@ const LEVELPARAMS& CLevel::Params(int levelIndex) const {
     return m_params[levelIndex];
 }
 
+const MAZECELL& CLevel::GetCell(int col, int row) const {
+    col = col < 0 ? 0 : col >= MAZE_COLS ? MAZE_COLS - 1 : col;
+    row = row < 0 ? 0 : row >= MAZE_ROWS ? MAZE_ROWS - 1 : row;
+    return m_cells[col][row];
+}
+
 int CLevel::Now() const {
     const CFrameTimer* timer = m_sprGhostBox.GetTimer();
     return timer ? timer->GetFrameCount() : 0;
@@ -111,11 +117,18 @@ void CLevel::ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) co
         int pos = 0;
         for (int c = 0; c < MAZE_COLS; ++c) {
             const char ch = line[pos];
+            if (ch == '\0' && (pos == 0 || line[pos - 1] != '\t')) {
+                std::snprintf(what, sizeof what, "line %d has only %d of the %d fields!", r + 1, c,
+                              MAZE_COLS);
+                LevelFileError(path, what);
+            }
+            // Only the first character of a field counts; a non-digit (an
+            // empty field too) reads as 0, a pill.
             codes[c][r] = (ch >= '0' && ch <= '9') ? ch - '0' : 0;
             if (c == MAZE_COLS - 1) break;
             const char* tab = std::strchr(line + pos, '\t');
             if (tab == nullptr) {
-                std::snprintf(what, sizeof what, "line %d has %d fields, the maze needs %d!", r + 1,
+                std::snprintf(what, sizeof what, "line %d has only %d of the %d fields!", r + 1,
                               c + 1, MAZE_COLS);
                 LevelFileError(path, what);
             }
@@ -129,8 +142,8 @@ void CLevel::ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) co
     for (int r = 0; r < MAZE_ROWS; ++r) {
         for (int c = 0; c < MAZE_COLS; ++c) {
             if (OnOuterRing(c, r) && !CodeBlocks(codes[c][r])) {
-                std::snprintf(what, sizeof what, "open cell on the outer ring at column %d, row %d!",
-                              c, r);
+                std::snprintf(what, sizeof what,
+                              "open cell on the outer ring at column %d, row %d!", c, r);
                 LevelFileError(path, what);
             }
             // Code 1 draws tiles 1 to 4, the others their own number.
@@ -144,11 +157,10 @@ void CLevel::ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) co
     }
 }
 
-void CLevel::Load(CFrameTimer* timer, CDisplay* display, const char* tilesBmp,
-                  const char* tilesDat, const char* pillBmp, const char* pillDat,
-                  const char* superPillBmp, const char* superPillDat, const char* bonusBmp,
-                  const char* bonusDat, const char* levelPath, const char* ghostBoxBmp,
-                  const char* ghostBoxDat) {
+void CLevel::Load(CFrameTimer* timer, CDisplay* display, const char* tilesBmp, const char* tilesDat,
+                  const char* pillBmp, const char* pillDat, const char* superPillBmp,
+                  const char* superPillDat, const char* bonusBmp, const char* bonusDat,
+                  const char* levelPath, const char* ghostBoxBmp, const char* ghostBoxDat) {
     CFrameSheet::Load(display, tilesBmp, tilesDat);
     if (GetFrameCount() <= TILE_FLASH) LevelFileError(tilesDat, "the maze needs tiles 0 to 8!");
     m_sprGhostBox.Load(timer, display, ghostBoxBmp, ghostBoxDat);
@@ -271,7 +283,8 @@ void CLevel::Draw() {
             if (cell.bPillPresent) {
                 const CPillSprite& sprite =
                     cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
-                sprite.DrawCell(cell.pt.x, cell.pt.y, kScreen, cell.nPillFrame, cell.nPillNextFrame);
+                sprite.DrawCell(cell.pt.x, cell.pt.y, kScreen, cell.nPillFrame,
+                                cell.nPillNextFrame);
             }
         }
     }

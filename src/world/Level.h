@@ -79,8 +79,8 @@ public:
     int GetBonusAppear() const { return m_nBonusAppear; }
     int GetBonusExpire() const { return m_nBonusExpire; }
     int IsFlashOn() const { return m_bFlashOn; }
-    // col 0..26, row 0..22.
-    const MAZECELL& GetCell(int col, int row) const { return m_cells[col][row]; }
+    // col 0..26, row 0..22; outside, the nearest cell.
+    const MAZECELL& GetCell(int col, int row) const;
 
     // The bonus item's score pop-up: written and drawn by the play flow, never
     // read here.

@@ -21,14 +21,14 @@ enum PlayerAnim {
 
 // Results of CPlayer::Update.
 enum PlayerResult {
-    PLAYER_IDLE = 0,          // no step due (keys were read)
-    PLAYER_BLOCKED = 1,       // step due, way ahead blocked
-    PLAYER_MOVED = 2,         // stepped, ate nothing
+    PLAYER_IDLE = 0,     // no step due (keys were read)
+    PLAYER_BLOCKED = 1,  // step due, way ahead blocked
+    PLAYER_MOVED = 2,    // stepped, ate nothing
     PLAYER_ATE_PILL = 3,
     PLAYER_ATE_BONUS = 4,
-    PLAYER_ATE_SUPER = 5,     // the super-pill period has started
-    PLAYER_FRIGHT_OVER = 6,   // the warning time begins
-    PLAYER_SUPER_OVER = 7     // the whole super-pill period is over
+    PLAYER_ATE_SUPER = 5,    // the super-pill period has started
+    PLAYER_FRIGHT_OVER = 6,  // the warning time begins
+    PLAYER_SUPER_OVER = 7    // the whole super-pill period is over
 };
 
 class CPlayer : public CAnimSprite {

@@ -53,8 +53,10 @@ TEST_F(GhostSoakTest, FourGhostsRoamTheGeneratedMaze) {
         // Every 20,000 frames the next difficulty, so every chase threshold
         // from 50 down to 30 gets its share.
         if (frame % 20000 == 0 && frame) startPlay(++levelIndex);
-        if (std::rand() % 12 == 0) w.Hold({keys[std::rand() % 8]});
-        else w.Hold({});
+        if (std::rand() % 12 == 0)
+            w.Hold({keys[std::rand() % 8]});
+        else
+            w.Hold({});
         w.Tick();
         const int now = w.timer.GetFrameCount();
 
@@ -103,14 +105,16 @@ TEST_F(GhostSoakTest, FourGhostsRoamTheGeneratedMaze) {
             ASSERT_LE(p.y, CELL_SIZE * (MAZE_ROWS - 1)) << "ghost " << i;
             if (outOfBox[i]) {
                 ASSERT_EQ(w.level.HitsWall({p.x + 1, p.y + 1, p.x + 19, p.y + 19}), 0)
-                    << "ghost " << i << " inside a wall at " << p.x << "," << p.y << " frame " << frame;
+                    << "ghost " << i << " inside a wall at " << p.x << "," << p.y << " frame "
+                    << frame;
             }
             if (p.x != lastPos[i].x || p.y != lastPos[i].y || !roaming) {
                 if (roaming) ++steps[i];
                 lastMove[i] = now;
                 lastPos[i] = p;
             }
-            ASSERT_LE(now - lastMove[i], kMaxStandStill) << "ghost " << i << " hangs at " << p.x << "," << p.y;
+            ASSERT_LE(now - lastMove[i], kMaxStandStill)
+                << "ghost " << i << " hangs at " << p.x << "," << p.y;
         }
         if (caught) {
             ++catches;
@@ -127,6 +131,40 @@ TEST_F(GhostSoakTest, FourGhostsRoamTheGeneratedMaze) {
     RecordProperty("eaten", eaten);
     RecordProperty("supers", supers);
     RecordProperty("fleeing", fleeing);
+}
+
+TEST_F(GhostSoakTest, LoadsTheGeneratedData) {
+    if (!File_Exists(kGeneratedMaze) || !File_Exists("data\\tiles.bmp"))
+        GTEST_SKIP() << "data/ is missing in the run directory: build the 'data' target first";
+    World w;
+    w.level.Load(&w.timer, &w.display, "data\\tiles.bmp", "data\\tiles.dat", "data\\pill.bmp",
+                 "data\\pill.dat", "data\\super_pill.bmp", "data\\super_pill.dat",
+                 "data\\bonus_pill.bmp", "data\\bonus_pill.dat", kGeneratedMaze,
+                 "data\\ghostbox.bmp", "data\\ghostbox.dat");
+    w.player.Load(&w.timer, &w.display, &w.keyboard, &w.level, "data\\player.bmp",
+                  "data\\player.dat");
+    const char* images[] = {"data\\ghost01.bmp", "data\\ghost02.bmp", "data\\ghost03.bmp",
+                            "data\\ghost04.bmp"};
+    for (int i = 0; i < 4; ++i)
+        w.ghosts[i].Load(&w.timer, &w.display, &w.level, &w.player, images[i], "data\\ghost.dat");
+
+    int supers = 0;
+    for (int r = 0; r < MAZE_ROWS; ++r)
+        for (int c = 0; c < MAZE_COLS; ++c)
+            supers += w.level.GetCell(c, r).nTile == TILE_SUPER_PILL;
+    EXPECT_EQ(supers, 4);
+    EXPECT_GT(w.level.GetPillsLeft(), 150);
+    // The player's start and the ghosts' first decision point are open.
+    EXPECT_EQ(w.level.HitsWall({311, 381, 329, 399}), 0);
+    EXPECT_EQ(w.level.HitsWall({311, 181, 329, 199}), 0);
+    // A frame of everything (under the sanitizers: every blit stays inside
+    // its surfaces).
+    w.display.Clear(0);
+    w.level.Draw();
+    w.level.DrawFlashing();
+    w.level.DrawBorder();
+    w.player.Draw();
+    for (CGhost& g : w.ghosts) g.Draw();
 }
 
 }  // namespace

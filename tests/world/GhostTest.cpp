@@ -184,16 +184,14 @@ TEST_F(GhostTest, FrightenedOrFlashingGhostFlees) {
         POINT player;
         int expect;
     } cases[] = {
-        {DIR_UP, {400, 200}, DIR_LEFT},
-        {DIR_UP, {200, 200}, DIR_RIGHT},
-        {DIR_LEFT, {310, 300}, DIR_UP},
-        {DIR_LEFT, {310, 100}, DIR_DOWN},
+        {DIR_UP, {400, 200}, DIR_LEFT},   {DIR_UP, {200, 200}, DIR_RIGHT},
+        {DIR_LEFT, {310, 300}, DIR_UP},   {DIR_LEFT, {310, 100}, DIR_DOWN},
         {DIR_LEFT, {400, 100}, DIR_LEFT},  // horizontal before vertical
     };
     for (int flashing = 0; flashing < 2; ++flashing) {
         for (const Case& k : cases) {
-            SCOPED_TRACE(testing::Message() << "flashing " << flashing << " player " << k.player.x << ","
-                                            << k.player.y);
+            SCOPED_TRACE(testing::Message() << "flashing " << flashing << " player " << k.player.x
+                                            << "," << k.player.y);
             world = MakeWorld(EmptyMaze());
             CGhost& g = world->ghosts[0];
             if (flashing)
@@ -266,11 +264,10 @@ TEST_F(GhostTest, ContactAtTouchingRectangles) {
         int look;  // 0 normal, 1 frightened, 2 flashing
         int expect;
     } cases[] = {
-        {324, DIR_LEFT, 0, GHOST_CAUGHT_PLAYER},  // steps to 320: edges touch
-        {325, DIR_LEFT, 0, GHOST_MOVED},          // steps to 321: one pixel apart
-        {296, DIR_RIGHT, 0, GHOST_CAUGHT_PLAYER}, // steps to 300, touching from the left
-        {324, DIR_LEFT, 1, GHOST_EATEN},
-        {324, DIR_LEFT, 2, GHOST_EATEN},
+        {324, DIR_LEFT, 0, GHOST_CAUGHT_PLAYER},   // steps to 320: edges touch
+        {325, DIR_LEFT, 0, GHOST_MOVED},           // steps to 321: one pixel apart
+        {296, DIR_RIGHT, 0, GHOST_CAUGHT_PLAYER},  // steps to 300, touching from the left
+        {324, DIR_LEFT, 1, GHOST_EATEN},          {324, DIR_LEFT, 2, GHOST_EATEN},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.startX << " look " << k.look);
@@ -310,7 +307,8 @@ TEST_F(GhostTest, EatenGhostReturnsAfterTheFrightenedTimeAndFifty) {
         EXPECT_EQ(g.GetAnimation(), GHOST_ANIM_WAITING);
         EXPECT_EQ(g.GetPosition().x, 310);
         EXPECT_EQ(g.GetPosition().y, 240);
-        while (world->timer.GetFrameCount() + 1 < g.GetReleaseTime()) ASSERT_EQ(Frame(g, levelIndex), GHOST_IDLE);
+        while (world->timer.GetFrameCount() + 1 < g.GetReleaseTime())
+            ASSERT_EQ(Frame(g, levelIndex), GHOST_IDLE);
         EXPECT_EQ(Frame(g, levelIndex), GHOST_MATERIALISES);
     }
 }

@@ -43,13 +43,11 @@ struct CodeCase {
 };
 
 TEST_F(LevelTest, CellCodesBecomeTilesWallsAndPills) {
+    // Only the first character of a field is read: "12" is a wall, "3x" a 3.
     const CodeCase cases[] = {
-        {"0", 0, 0, 1, 1}, {"1", 1, 4, 0, 0}, {"2", 2, 2, 1, 0}, {"3", 3, 3, 1, 0},
-        {"4", 4, 4, 1, 0}, {"5", 5, 5, 1, 0}, {"6", 6, 6, 1, 2}, {"7", 7, 7, 0, 0},
-        {"8", 8, 8, 1, 0}, {"9", 9, 9, 1, 0},
-        {"12", 1, 4, 0, 0},  // only the first character is read
-        {"x", 0, 0, 1, 1},   // not a digit: a pill
-        {"", 0, 0, 1, 1},    // an empty field reads the TAB: a pill
+        {"0", 0, 0, 1, 1}, {"1", 1, 4, 0, 0}, {"2", 2, 2, 1, 0},  {"3", 3, 3, 1, 0},
+        {"4", 4, 4, 1, 0}, {"5", 5, 5, 1, 0}, {"6", 6, 6, 1, 2},  {"7", 7, 7, 0, 0},
+        {"8", 8, 8, 1, 0}, {"9", 9, 9, 1, 0}, {"12", 1, 4, 0, 0}, {"3x", 3, 3, 1, 0},
     };
     for (const CodeCase& k : cases) {
         SCOPED_TRACE(std::string("field '") + k.field + "'");
@@ -109,10 +107,15 @@ TEST_F(LevelTest, RefusesFilesTheMazeCannotUse) {
         const char* expect;
     } cases[] = {
         {"22 lines", MazeText(shortFile), "fx\\level.dat: has 22 lines"},
-        {"26 fields", shortLine, "fx\\level.dat: line 1 has 26 fields"},
-        {"open ring", MazeText(ring), "fx\\level.dat: open cell on the outer ring at column 3, row 0"},
+        {"26 fields", shortLine, "fx\\level.dat: line 1 has only 26 of the 27 fields"},
+        {"blank line", MazeText(EmptyMaze()).insert(0, "\n"),
+         "fx\\level.dat: line 1 has only 0 of the 27 fields"},
+        {"open ring", MazeText(ring),
+         "fx\\level.dat: open cell on the outer ring at column 3, row 0"},
         {"pill on ring", MazeText(ringPill), "column 26, row 12"},
         {"empty", "", "fx\\level.dat: has 0 lines"},
+        // An empty last field reads as a pill, which opens the ring.
+        {"trailing TAB", MazeWithField(26, 4, ""), "open cell on the outer ring at column 26, row 4"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -125,6 +128,17 @@ TEST_F(LevelTest, RefusesFilesTheMazeCannotUse) {
                   world.LoadLevel("fx\\missing.dat");
               }),
               "fx\\missing.dat cannot be found!");
+}
+
+TEST_F(LevelTest, ANonDigitFieldReadsAsAPill) {
+    for (const char* field : {"x", "", " 5", "-"}) {
+        SCOPED_TRACE(std::string("field '") + field + "'");
+        auto world = LoadText(MazeWithField(5, 7, field));
+        EXPECT_EQ(world->level.GetCell(5, 7).nTile, 0);
+        EXPECT_EQ(world->level.GetCell(5, 7).bOpen, 1);
+        EXPECT_EQ(world->level.GetCell(5, 7).bHasPill, 1);
+        EXPECT_EQ(world->level.GetCell(6, 7).nTile, EmptyMaze()[7][6] - '0');
+    }
 }
 
 TEST_F(LevelTest, AcceptsExtraFieldsAndLines) {
@@ -144,8 +158,9 @@ TEST_F(LevelTest, RefusesCodesWithoutATile) {
     std::vector<RECT> tiles;
     for (int k = 0; k < 9; ++k) tiles.push_back({20 * k, 0, 20 * k + 20, 20});
     PutFile("fx\\tiles.dat", FrameSheetDat(tiles));
-    EXPECT_NE(FatalMessage([&] { LoadText(MazeWithField(4, 4, "9")); })
-                  .find("fx\\level.dat: code 9 at column 4, row 4 has no tile"),
+    EXPECT_NE(FatalMessage([&] {
+                  LoadText(MazeWithField(4, 4, "9"));
+              }).find("fx\\level.dat: code 9 at column 4, row 4 has no tile"),
               std::string::npos);
     EXPECT_EQ(FatalMessage([&] { LoadText(MazeWithField(4, 4, "8")); }), "");
 
@@ -334,8 +349,8 @@ TEST_F(LevelTest, DrawShowsTilesPillsAndBonus) {
 
     w.display.Clear(0);
     level.Draw();
-    EXPECT_EQ(w.Pixel(115, 65), 0);                    // the invisible wall draws nothing
-    EXPECT_EQ(w.Pixel(131, 81), kTileColour + 0);      // pill cell's tile
+    EXPECT_EQ(w.Pixel(115, 65), 0);                     // the invisible wall draws nothing
+    EXPECT_EQ(w.Pixel(131, 81), kTileColour + 0);       // pill cell's tile
     EXPECT_EQ(w.Pixel(140, 90), kPillColour + frameA);  // its pill, at its own frame
     EXPECT_EQ(w.Pixel(180, 90), kPillColour + frameB);
     EXPECT_EQ(w.Pixel(200, 200), kTileColour + 5);

@@ -125,7 +125,7 @@ TEST_F(PlayerTest, DeadEndStopsThePlayer) {
     EXPECT_EQ(Pos().x, 230);  // flush against the wall at x 210..230
     // Every due step is blocked, also with a wish for another closed way.
     for (int i = 0; i < 6; ++i) {
-        const int result = Frame(i == 2 ? std::initializer_list<int>{SC_DOWN} : std::initializer_list<int>{});
+        const int result = i == 2 ? Frame({SC_DOWN}) : Frame({});
         EXPECT_EQ(result, i % 2 ? PLAYER_BLOCKED : PLAYER_IDLE) << i;
         EXPECT_EQ(Pos().x, 230);
         EXPECT_EQ(Pos().y, 380);
@@ -240,21 +240,26 @@ TEST_F(WorldTest, ActorsRefuseMissingCollaborators) {
     const char* gd = "fx\\ghost.dat";
     EXPECT_EQ(FatalMessage([&] { w.player.Load(&w.timer, &w.display, nullptr, &w.level, pb, pd); }),
               "Keyboard has not been initialized!");
-    EXPECT_EQ(FatalMessage([&] { w.player.Load(&w.timer, &w.display, &w.keyboard, nullptr, pb, pd); }),
-              "Level has not been initialized!");
-    EXPECT_EQ(FatalMessage([&] { w.ghosts[0].Load(&w.timer, &w.display, nullptr, &w.player, gb, gd); }),
-              "Level has not been initialized!");
-    EXPECT_EQ(FatalMessage([&] { w.ghosts[0].Load(&w.timer, &w.display, &w.level, nullptr, gb, gd); }),
-              "Player has not been initialized!");
+    EXPECT_EQ(
+        FatalMessage([&] { w.player.Load(&w.timer, &w.display, &w.keyboard, nullptr, pb, pd); }),
+        "Level has not been initialized!");
+    EXPECT_EQ(
+        FatalMessage([&] { w.ghosts[0].Load(&w.timer, &w.display, nullptr, &w.player, gb, gd); }),
+        "Level has not been initialized!");
+    EXPECT_EQ(
+        FatalMessage([&] { w.ghosts[0].Load(&w.timer, &w.display, &w.level, nullptr, gb, gd); }),
+        "Player has not been initialized!");
 
     // Descriptors without the animations the actors select.
     PutFile(pd, AnimDat({{1, {{0, 0, 20, 20, 1}}}}));
-    EXPECT_NE(FatalMessage([&] { w.player.Load(&w.timer, &w.display, &w.keyboard, &w.level, pb, pd); })
-                  .find(pd),
+    EXPECT_NE(FatalMessage([&] {
+                  w.player.Load(&w.timer, &w.display, &w.keyboard, &w.level, pb, pd);
+              }).find(pd),
               std::string::npos);
     PutFile(gd, AnimDat(std::vector<Anim>(8, Anim{1, {{0, 0, 20, 20, 1}}})));
-    EXPECT_NE(FatalMessage([&] { w.ghosts[0].Load(&w.timer, &w.display, &w.level, &w.player, gb, gd); })
-                  .find(gd),
+    EXPECT_NE(FatalMessage([&] {
+                  w.ghosts[0].Load(&w.timer, &w.display, &w.level, &w.player, gb, gd);
+              }).find(gd),
               std::string::npos);
 }
 

@@ -146,12 +146,14 @@ void PutArt() {
     PutFile("fx\\ghostbox.dat", AnimDat({{1, Row(1, 1)}}));
 
     PutFile("fx\\player.bmp", MakeBmp(40, 20, [](int, int) { return 70; }));
-    PutFile("fx\\player.dat", AnimDat({{1, Row(2, 4)}, {1, Row(2, 4)}, {1, Row(2, 4)},
-                                       {1, Row(2, 4)}, {0, Row(2, 4)}}));
+    PutFile(
+        "fx\\player.dat",
+        AnimDat({{1, Row(2, 4)}, {1, Row(2, 4)}, {1, Row(2, 4)}, {1, Row(2, 4)}, {0, Row(2, 4)}}));
 
     // Ghost: animation k is painted kGhostColour + k; materialising takes
     // three frames, being eaten two.
-    PutFile("fx\\ghost.bmp", MakeBmp(20 * GHOST_ANIM_COUNT, 20, [](int x, int) { return kGhostColour + x / 20; }));
+    PutFile("fx\\ghost.bmp",
+            MakeBmp(20 * GHOST_ANIM_COUNT, 20, [](int x, int) { return kGhostColour + x / 20; }));
     std::vector<Anim> ghost;
     for (int k = 0; k < GHOST_ANIM_COUNT; ++k) {
         const int frames = k == GHOST_ANIM_MATERIALISING ? 3 : k == GHOST_ANIM_EATEN ? 2 : 1;
@@ -196,7 +198,8 @@ void World::LoadLevel(const char* levelPath) {
 
 void World::LoadActors() {
     player.Load(&timer, &display, &keyboard, &level, "fx\\player.bmp", "fx\\player.dat");
-    for (CGhost& g : ghosts) g.Load(&timer, &display, &level, &player, "fx\\ghost.bmp", "fx\\ghost.dat");
+    for (CGhost& g : ghosts)
+        g.Load(&timer, &display, &level, &player, "fx\\ghost.bmp", "fx\\ghost.dat");
 }
 
 void World::Load(const std::vector<std::string>& rows) {

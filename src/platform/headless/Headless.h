@@ -43,6 +43,18 @@ int Headless_GetMessageCount();
 bool Headless_WritePng(const char* path, const uint8_t* pixels, int width, int height, int pitch,
                        const uint8_t* rgb);
 
+// In-process tests drive the game from here: called at the end of every
+// pass with what the game showed and the sounds of that pass (in order);
+// set keys for the next pass or request the close. Null removes it.
+struct PassProbe;
+struct HeadlessSound {
+    int32_t index;
+    int32_t event;  // SoundEvent: 0 start, 1 resume, 2 stop
+};
+using HeadlessPassHook = void (*)(const PassProbe& probe, const HeadlessSound* sounds, int soundCount,
+                                  void* context);
+void Headless_SetPassHook(HeadlessPassHook hook, void* context);
+
 // Restores the defaults above (between tests) and forgets what Sys_Startup
 // set up; a fatal hook stays set.
 void Headless_Reset();

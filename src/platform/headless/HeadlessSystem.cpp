@@ -73,6 +73,14 @@ struct Driver {
 };
 Driver g_drv;
 
+// The in-process tests' hook; survives the driver's resets until removed.
+struct PassHook {
+    HeadlessPassHook hook = nullptr;
+    void* context = nullptr;
+};
+PassHook g_passHook;
+constexpr int kHookSounds = 64;
+
 void OnSoundEvent(int index, SoundEvent event) { g_drv.sounds.push_back(SoundRecord{index, event}); }
 
 void CopyText(char* dst, size_t cap, const char* src) {
@@ -329,6 +337,13 @@ void Sys_PassEnd(const PassProbe& probe) {
     Headless_AdvanceAudio(static_cast<uint32_t>(g_sys.ticks - g_drv.captureTicks), !g_drv.audioPath.empty());
     g_drv.captureTicks = g_sys.ticks;
     WriteTrace(probe);
+    if (g_passHook.hook) {
+        HeadlessSound sounds[kHookSounds];
+        int n = 0;
+        for (const SoundRecord& r : g_drv.sounds)
+            if (n < kHookSounds) sounds[n++] = HeadlessSound{r.index, static_cast<int32_t>(r.event)};
+        g_passHook.hook(probe, sounds, n, g_passHook.context);
+    }
     g_drv.sounds.clear();
     WriteShots();
     g_drv.passOpen = false;
@@ -341,6 +356,15 @@ void Sys_PassEnd(const PassProbe& probe) {
 }
 
 // Controls -------------------------------------------------------------------
+
+void Headless_SetPassHook(HeadlessPassHook hook, void* context) {
+    g_passHook.hook = hook;
+    g_passHook.context = context;
+    if (hook && !g_drv.hookInstalled) {
+        Snd_SetEventHook(OnSoundEvent);
+        g_drv.hookInstalled = true;
+    }
+}
 
 void Headless_RequestClose() {
     g_sys.quit = true;
@@ -364,6 +388,7 @@ int Headless_GetMessageCount() { return g_sys.messageCount; }
 
 void Headless_Reset() {
     ResetDriver();
+    g_passHook = PassHook();
     const FatalHook hook = g_sys.fatalHook;
     g_sys = System();
     g_sys.fatalHook = hook;

@@ -111,6 +111,9 @@ void Sdl_UpdateMouseMode() {
 }
 
 void Sdl_DiscardMouseMotion() {
+    // Take in what the system has queued first: moving the window to full
+    // screen shifts the pointer against it, which must not count as motion.
+    SDL_PumpEvents();
     SDL_GetRelativeMouseState(nullptr, nullptr);
     g_resyncMouse = true;
 }
