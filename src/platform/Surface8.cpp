@@ -2,6 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Video.h"
 
 namespace {
@@ -80,6 +84,48 @@ bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& 
         return true;
     }
     const uint8_t key = src->key;
+    // Where the source byte equals the key the destination byte stays. The
+    // blend is idempotent, so a row's last block may overlap the one before
+    // it instead of ending in a per-pixel tail.
+#if defined(__SSE2__)
+    if (w >= 16) {
+        const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+        auto blend16 = [keys](const uint8_t* sp, uint8_t* dp) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+            const __m128i keep = _mm_cmpeq_epi8(sv, keys);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp),
+                             _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, sv)));
+        };
+        for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) {
+            int col = 0;
+            for (; col + 16 <= w; col += 16) blend16(s + col, d + col);
+            if (col < w) blend16(s + w - 16, d + w - 16);
+        }
+        return true;
+    }
+#endif
+    if (w >= 8) {
+        const uint64_t keys8 = 0x0101010101010101ull * key;
+        auto blend8 = [keys8](const uint8_t* sp, uint8_t* dp) {
+            constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+            uint64_t sv, dv;
+            std::memcpy(&sv, sp, 8);
+            std::memcpy(&dv, dp, 8);
+            const uint64_t x = sv ^ keys8;
+            // The high bit of each byte is set where that byte of x is not 0.
+            const uint64_t opaque = (((x & low7) + low7) | x) & ~low7;
+            const uint64_t take = (opaque >> 7) * 0xFF;
+            dv = (sv & take) | (dv & ~take);
+            std::memcpy(dp, &dv, 8);
+        };
+        for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) {
+            int col = 0;
+            for (; col + 8 <= w; col += 8) blend8(s + col, d + col);
+            if (col < w) blend8(s + w - 8, d + w - 8);
+        }
+        return true;
+    }
     for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) {
         for (int col = 0; col < w; ++col) {
             const uint8_t p = s[col];

@@ -53,7 +53,7 @@ CScoreBoard::CScoreBoard()
       m_strLives("3"),
       m_nNextLife(EXTRA_LIFE_STEP) {
     for (HISCORE& row : m_table) ClearRow(row);
-    m_strName.reserve(NAME_MAX);
+    m_strName.reserve(HISCORE_NAME_MAX);
 }
 
 CScoreBoard::~CScoreBoard() { Release(); }
@@ -187,11 +187,11 @@ void CScoreBoard::DrawHighScores() const {
 
 int CScoreBoard::EnterName() {
     if (m_pFont) {
-        char shown[NAME_MAX + 2];
-        const size_t n = m_strName.size() < NAME_MAX ? m_strName.size() : NAME_MAX;
+        char shown[HISCORE_NAME_MAX + 2];
+        const size_t n = m_strName.size() < HISCORE_NAME_MAX ? m_strName.size() : HISCORE_NAME_MAX;
         std::memcpy(shown, m_strName.data(), n);
         size_t end = n;
-        if (m_strName.size() < static_cast<size_t>(NAME_MAX)) shown[end++] = '_';  // the cursor
+        if (m_strName.size() < static_cast<size_t>(HISCORE_NAME_MAX)) shown[end++] = '_';  // the cursor
         shown[end] = '\0';
         m_pFont->DrawString(258, 200, "ENTER NAME");
         m_pFont->DrawString(277, 220, shown);
@@ -210,7 +210,7 @@ int CScoreBoard::EnterName() {
     std::string character;  // one character: no heap
     for (int key = KEY_0; key <= KEY_SPACE; ++key) {
         if (!m_pKeyboard->IsKeyPressed(key, kEntryRepeat, &character)) continue;
-        if (m_strName.size() < static_cast<size_t>(NAME_MAX) && !character.empty()) m_strName += character[0];
+        if (m_strName.size() < static_cast<size_t>(HISCORE_NAME_MAX) && !character.empty()) m_strName += character[0];
         return 0;
     }
     return 0;

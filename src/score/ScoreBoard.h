@@ -11,7 +11,7 @@ class CBitmapFont;
 constexpr int HISCORE_COUNT = 5;
 constexpr int32_t SCORE_MAX = 9999999;     // the most seven digits can show
 constexpr int32_t EXTRA_LIFE_STEP = 100000;
-constexpr int NAME_MAX = 7;                // characters of a typed name
+constexpr int HISCORE_NAME_MAX = 7;                // characters of a typed name
 
 struct HISCORE {
     std::string strName;

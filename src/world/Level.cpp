@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/FrameTimer.h"
+#include "gfx/Display.h"
 #include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "platform/File.h"
@@ -57,7 +58,9 @@ CLevel::CLevel()
       m_nNextFlash(0),
       m_nBonusState(0),
       m_nBonusAppear(0),
-      m_nBonusExpire(0) {
+      m_nBonusExpire(0),
+      m_pBackground(nullptr),
+      m_rcBackground{0, 0, 0, 0} {
     for (int c = 0; c < MAZE_COLS; ++c) {
         for (int r = 0; r < MAZE_ROWS; ++r) {
             MAZECELL& cell = m_cells[c][r];
@@ -205,6 +208,46 @@ void CLevel::Load(CFrameTimer* timer, CDisplay* display, const char* tilesBmp, c
             }
         }
     }
+    BuildBackground();
+}
+
+void CLevel::BuildBackground() {
+    Surf_Destroy(m_pBackground);
+    m_pBackground = nullptr;
+    // Tiles and pills that stay inside their own cell never overlap another
+    // cell, so drawing all tiles first and the pills after them looks the
+    // same as drawing cell by cell.
+    for (int k = 0; k < GetFrameCount() && k < MAX_FRAMES; ++k) {
+        const RECT f = GetFrameRect(k);
+        if (f.right - f.left > CELL_SIZE || f.bottom - f.top > CELL_SIZE) return;
+    }
+    if ((m_sprPill.GetTimer() && !m_sprPill.FramesFit(CELL_SIZE, CELL_SIZE)) ||
+        (m_sprSuperPill.GetTimer() && !m_sprSuperPill.FramesFit(CELL_SIZE, CELL_SIZE)))
+        return;
+    PSurface* bg = Surf_Create(640, 480);
+    if (!bg || !m_pSurface) {
+        Surf_Destroy(bg);
+        return;
+    }
+    RECT box = {640, 480, 0, 0};
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            const MAZECELL& cell = m_cells[c][r];
+            if (cell.nTile == TILE_INVISIBLE_WALL) continue;
+            RECT src = GetFrameRect(cell.nTile);
+            RECT dst = {cell.pt.x, cell.pt.y, cell.pt.x + src.right - src.left, cell.pt.y + src.bottom - src.top};
+            if (!ClipRects(src, dst, kScreen)) continue;
+            Surf_BltFast(bg, dst.left, dst.top, m_pSurface, src, true);
+            if (dst.left < box.left) box.left = dst.left;
+            if (dst.top < box.top) box.top = dst.top;
+            if (dst.right > box.right) box.right = dst.right;
+            if (dst.bottom > box.bottom) box.bottom = dst.bottom;
+        }
+    }
+    if (box.right <= box.left || box.bottom <= box.top) box = {0, 0, 0, 0};
+    Surf_SetColorKey(bg, 0);
+    m_pBackground = bg;
+    m_rcBackground = box;
 }
 
 void CLevel::ResetPills() {
@@ -275,6 +318,20 @@ int CLevel::HitsWall(const RECT& rect) const {
 
 void CLevel::Draw() {
     m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, kScreen);
+    if (m_pBackground && m_pDisplay && m_pDisplay->GetBackBuffer()) {
+        Surf_BltFast(m_pDisplay->GetBackBuffer(), m_rcBackground.left, m_rcBackground.top, m_pBackground,
+                     m_rcBackground, true);
+        for (int r = 0; r < MAZE_ROWS; ++r) {
+            for (int c = 0; c < MAZE_COLS; ++c) {
+                MAZECELL& cell = m_cells[c][r];
+                if (!cell.bPillPresent) continue;
+                const CPillSprite& sprite = cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
+                sprite.DrawCell(cell.pt.x, cell.pt.y, kScreen, cell.nPillFrame, cell.nPillNextFrame);
+            }
+        }
+        if (m_nBonusState != 0) m_sprBonus.Draw(kBonusX, kBonusY, kScreen);
+        return;
+    }
     for (int r = 0; r < MAZE_ROWS; ++r) {
         for (int c = 0; c < MAZE_COLS; ++c) {
             MAZECELL& cell = m_cells[c][r];
@@ -318,6 +375,8 @@ void CLevel::DrawBorder() {
 }
 
 void CLevel::Release() {
+    Surf_Destroy(m_pBackground);
+    m_pBackground = nullptr;
     CFrameSheet::Release();
     m_sprPill.Release();
     m_sprSuperPill.Release();

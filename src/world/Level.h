@@ -6,6 +6,7 @@
 #include "gfx/AnimSprite.h"
 #include "gfx/FrameSheet.h"
 #include "platform/Types.h"
+#include "platform/Video.h"
 #include "world/PillSprite.h"
 
 class CDisplay;
@@ -92,6 +93,7 @@ private:
     const LEVELPARAMS& Params(int levelIndex) const;
     int Now() const;
     void ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) const;
+    void BuildBackground();
 
     CAnimSprite m_sprGhostBox;
     MAZECELL m_cells[MAZE_COLS][MAZE_ROWS];
@@ -105,4 +107,10 @@ private:
     int m_nBonusExpire;
     CPillSprite m_sprPill;       // shared by every pill cell
     CPillSprite m_sprSuperPill;  // shared by every super-pill cell
+    // The maze's tiles composed once at load (they never change while it is
+    // drawn normally): one blit a frame instead of one per cell. Null when
+    // tiles or pills reach beyond their cell, where the drawing order of
+    // the cells would show.
+    PSurface* m_pBackground;
+    RECT m_rcBackground;
 };

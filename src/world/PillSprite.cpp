@@ -25,3 +25,12 @@ void CPillSprite::DrawCell(int x, int y, const RECT& clip, int& frame, int& next
         nextFrame = end > INT32_MAX ? INT32_MAX : static_cast<int>(end);
     }
 }
+
+bool CPillSprite::FramesFit(int w, int h) const {
+    const ANIMATION& anim = m_anims[0];
+    for (int k = 0; k < anim.nFrames && k < MAX_ANIM_FRAMES; ++k) {
+        const RECT& r = anim.rcFrames[k];
+        if (r.right - r.left > w || r.bottom - r.top > h) return false;
+    }
+    return true;
+}

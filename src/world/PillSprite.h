@@ -12,4 +12,6 @@ public:
     // Draws the caller's frame of animation 0 at (x, y), then advances that
     // frame and its end time the way CAnimSprite::Draw advances its own.
     void DrawCell(int x, int y, const RECT& clip, int& frame, int& nextFrame) const;
+    // True when no frame of animation 0 is larger than w x h.
+    bool FramesFit(int w, int h) const;
 };

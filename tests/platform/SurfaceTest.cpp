@@ -135,3 +135,34 @@ TEST(Surface, BltRefusesWhatDoesNotFitEitherSurface) {
     EXPECT_FALSE(Surf_BltFast(nullptr, 0, 0, src.get(), RECT{0, 0, 1, 1}, false));
     EXPECT_FALSE(Surf_BltFast(dst.get(), 0, 0, nullptr, RECT{0, 0, 1, 1}, false));
 }
+
+TEST(Surface, KeyedBltMatchesPixelByPixelCopyAtEveryWidthAndOffset) {
+    // The keyed copy works on 16 and 8 pixels at a time with a per-pixel
+    // tail: every width and source offset must give what a plain per-pixel
+    // rule gives, never touching pixels beside the rectangle.
+    const uint8_t key = 0;
+    SurfacePtr src = Make(64, 3);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 64; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint8_t v = static_cast<uint8_t>(seed >> 24);
+            src->pixels[y * src->pitch + x] = (v % 3 == 0) ? key : v;  // a third transparent
+        }
+    ASSERT_TRUE(Surf_SetColorKey(src.get(), key));
+    SurfacePtr dst = Make(80, 5);
+    for (int offset = 0; offset < 5; ++offset) {
+        for (int w = 0; w <= 40; ++w) {
+            Surf_Fill(dst.get(), nullptr, 99);
+            const RECT r{offset, 0, offset + w, 3};
+            ASSERT_TRUE(Surf_BltFast(dst.get(), 7, 1, src.get(), r, true));
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 80; ++x) {
+                    const bool inside = x >= 7 && x < 7 + w && y >= 1 && y < 4;
+                    const uint8_t s = inside ? At(src.get(), offset + x - 7, y - 1) : key;
+                    const uint8_t want = (inside && s != key) ? s : 99;
+                    ASSERT_EQ(At(dst.get(), x, y), want) << "w " << w << " offset " << offset << " at " << x << "," << y;
+                }
+        }
+    }
+}

@@ -1,0 +1,288 @@
+#include <sys/resource.h>
+#include <time.h>
+#include "GameRig.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "game/Game.h"
+#include "platform/File.h"
+#include "platform/KeyNames.h"
+#include "platform/Platform.h"
+#include "platform/Video.h"
+#include "platform/headless/Headless.h"
+
+namespace fs = std::filesystem;
+// CPU time of this thread: other load on the machine does not inflate the
+// figures the budgets are checked against.
+struct ThreadCpuClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ThreadCpuClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration(static_cast<rep>(ts.tv_sec) * 1000000000 + ts.tv_nsec));
+    }
+};
+using Clock = ThreadCpuClock;
+
+double ChildrenCpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+namespace {
+// Several megabytes: static storage, as in the game itself.
+alignas(CGame) unsigned char g_gameStorage[sizeof(CGame)];
+bool g_gameLive = false;
+std::string g_scratch;
+
+CGame* Game() { return std::launder(reinterpret_cast<CGame*>(g_gameStorage)); }
+
+[[noreturn]] void OnFatal(const char* message) {
+    // A benchmark that ended through the game's own exit would report
+    // success; it must fail loudly instead.
+    std::fprintf(stderr, "vornix bench: fatal error in the game: %s\n", message ? message : "");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Keys -----------------------------------------------------------------------
+
+constexpr int kMaxTaps = 8;
+int g_taps[kMaxTaps];
+int g_tapCount = 0;
+
+int ScanCode(const char* name) {
+    const int code = Sys_ScanCodeFromKeyName(name);
+    if (code < 0) OnFatal(name);
+    return code;
+}
+
+void ReleaseTaps() {
+    for (int i = 0; i < g_tapCount; ++i) Headless_SetKey(g_taps[i], false);
+    g_tapCount = 0;
+}
+
+// The steering pattern shared by the in-process runs and the throughput
+// script: a new direction every kTurnPasses passes, from a fixed sequence.
+constexpr int kTurnPasses = 30;
+constexpr const char* kDirections[4] = {"LEFT", "UP", "RIGHT", "DOWN"};
+int DirectionAt(int turn) {
+    uint32_t x = static_cast<uint32_t>(turn) * 2654435761u;
+    x ^= x >> 13;
+    return static_cast<int>(x % 4);
+}
+
+int g_autoPasses = 0;
+int g_heldDirection = -1;
+
+void Steer() {
+    if (g_autoPasses % kTurnPasses != 0 && g_heldDirection >= 0) return;
+    const int next = DirectionAt(g_autoPasses / kTurnPasses);
+    if (g_heldDirection >= 0) Rig_Hold(kDirections[g_heldDirection], false);
+    Rig_Hold(kDirections[next], true);
+    g_heldDirection = next;
+}
+
+// Runs -----------------------------------------------------------------------
+
+struct RunContext {
+    RigVisitor visit;
+    void* context;
+    int32_t state;
+    Clock::time_point passStart;
+};
+
+void OnPass(const PassProbe& probe, const HeadlessSound*, int, void* raw) {
+    RunContext& run = *static_cast<RunContext*>(raw);
+    Rig_ConvertFrame();
+    const Clock::time_point end = Clock::now();
+    RigPass pass;
+    pass.before = run.state;
+    pass.after = probe.state;
+    pass.frame = probe.frame;
+    pass.seconds = std::chrono::duration<double>(end - run.passStart).count();
+    run.state = probe.state;
+    ReleaseTaps();
+    if (!run.visit(pass, run.context)) Headless_RequestClose();
+    // What the visitor did is not part of the next pass.
+    run.passStart = Clock::now();
+}
+
+// The SDL present's table and its 32-bit frame.
+uint8_t g_lutPalette[256 * 3];
+uint32_t g_lut[256];
+bool g_lutValid = false;
+uint32_t g_rgbFrame[VIDEO_WIDTH * VIDEO_HEIGHT];
+}  // namespace
+
+bool Rig_UseScratchRunDir(std::string* error) {
+    const fs::path data = fs::path(VX_RUN_DIR) / "data";
+    if (!fs::exists(data / "level.dat")) {
+        *error = data.string() + " holds no generated data: build the data target first";
+        return false;
+    }
+    char pattern[] = "/tmp/vornix-bench-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) {
+        *error = "cannot make a scratch directory under /tmp";
+        return false;
+    }
+    g_scratch = made;
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(g_scratch, ignored);
+    });
+    std::error_code ec;
+    fs::copy(data, fs::path(g_scratch) / "data", fs::copy_options::recursive, ec);
+    if (ec || chdir(g_scratch.c_str()) != 0) {
+        *error = "cannot copy data/ into " + g_scratch;
+        return false;
+    }
+    return true;
+}
+
+const std::string& Rig_ScratchDir() { return g_scratch; }
+
+double Rig_StartGame() {
+    if (g_gameLive) Rig_FinishGame();
+    Headless_Reset();
+    File_ClearMemoryFiles();
+    if (!Sys_GetFatalHook()) Sys_SetFatalHook(OnFatal);
+    Sys_CreateMainWindow("Vornix");
+    g_tapCount = 0;
+    g_autoPasses = 0;
+    g_heldDirection = -1;
+    const Clock::time_point start = Clock::now();
+    new (g_gameStorage) CGame;
+    g_gameLive = true;
+    Game()->Init();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+CGame& Rig_Game() { return *Game(); }
+
+void Rig_FinishGame() {
+    if (!g_gameLive) return;
+    Game()->Release();
+    Game()->~CGame();
+    g_gameLive = false;
+}
+
+void Rig_Run(RigVisitor visit, void* context) {
+    RunContext run{visit, context, Game()->GetState(), Clock::now()};
+    Headless_ClearQuit();
+    Headless_SetPassHook(OnPass, &run);
+    Game()->MainLoop();
+    Headless_SetPassHook(nullptr, nullptr);
+}
+
+void Rig_Tap(const char* keyName) {
+    if (g_tapCount == kMaxTaps) return;
+    const int code = ScanCode(keyName);
+    Headless_SetKey(code, true);
+    g_taps[g_tapCount++] = code;
+}
+
+void Rig_Hold(const char* keyName, bool down) { Headless_SetKey(ScanCode(keyName), down); }
+
+void Rig_AutoPlay(const RigPass& pass) {
+    ++g_autoPasses;
+    const int32_t state = pass.after;
+    // A tap needs a pass with the key up before it counts again.
+    const bool tapPass = g_autoPasses % 2 == 0;
+    if (state <= STATE_TITLE_HISCORES || state == STATE_GAME_OVER || state == STATE_NAME_ENTRY) {
+        if (tapPass) Rig_Tap("RETURN");
+    } else if (state == STATE_PAUSE_ENTER || state == STATE_PAUSED) {
+        if (tapPass) Rig_Tap("N");
+    } else {
+        Steer();
+    }
+}
+
+uint32_t Rig_ConvertFrame() {
+    const uint8_t* pixels = Headless_GetPresentedPixels();
+    const uint8_t* rgb = Headless_GetPalette();
+    if (!pixels || !rgb) return 0;
+    if (!g_lutValid || std::memcmp(g_lutPalette, rgb, sizeof g_lutPalette) != 0) {
+        std::memcpy(g_lutPalette, rgb, sizeof g_lutPalette);
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* c = rgb + i * 3;
+            g_lut[i] = 0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | uint32_t{c[2]};
+        }
+        g_lutValid = true;
+    }
+    // The same loop as the SDL present: row by row into the texture.
+    const uint8_t* src = pixels;
+    uint32_t* dst = g_rgbFrame;
+    for (int y = 0; y < VIDEO_HEIGHT; ++y, src += VIDEO_WIDTH, dst += VIDEO_WIDTH)
+        for (int x = 0; x < VIDEO_WIDTH; ++x) dst[x] = g_lut[src[x]];
+    return g_rgbFrame[0] ^ g_rgbFrame[VIDEO_WIDTH * VIDEO_HEIGHT / 2 + 321] ^ g_rgbFrame[VIDEO_WIDTH * VIDEO_HEIGHT - 1];
+}
+
+bool Rig_WriteThroughputScript(const char* path, int passes) {
+    FILE* f = std::fopen(path, "w");
+    if (!f) return false;
+    std::fprintf(f, "# vornix-headless throughput: Return every 50 passes (starts games, skips\n"
+                    "# game over and name entry), a new direction every %d passes.\n",
+                 kTurnPasses);
+    int held = -1;
+    for (int pass = 1; pass <= passes; ++pass) {
+        if (pass % 50 == 2) std::fprintf(f, "%d down RETURN\n", pass);
+        if (pass % 50 == 3) std::fprintf(f, "%d up RETURN\n", pass);
+        if (pass % kTurnPasses == 10) {
+            const int next = DirectionAt(pass / kTurnPasses);
+            if (held >= 0) std::fprintf(f, "%d up %s\n", pass, kDirections[held]);
+            std::fprintf(f, "%d down %s\n", pass, kDirections[next]);
+            held = next;
+        }
+    }
+    return std::fclose(f) == 0;
+}
+
+bool Rig_RunHeadless(int passes, double* seconds, std::string* error) {
+    const std::string script = g_scratch + "/throughput.txt";
+    const std::string trace = g_scratch + "/throughput.jsonl";
+    if (!Rig_WriteThroughputScript(script.c_str(), passes)) {
+        *error = "cannot write " + script;
+        return false;
+    }
+    const std::string command = "cd '" + g_scratch + "' && '" VX_BINARY_DIR "/vornix-headless' --script '" + script +
+                                "' --trace '" + trace + "' --passes " + std::to_string(passes) + " >/dev/null";
+    // The child's CPU time, not the wall clock: a loaded machine does not
+    // make the game look slower than it is.
+    const double start = ChildrenCpuSeconds();
+    const int status = std::system(command.c_str());
+    *seconds = ChildrenCpuSeconds() - start;
+    if (status != 0) {
+        *error = "vornix-headless failed (status " + std::to_string(status) + "): " + command;
+        return false;
+    }
+    // Every pass writes one trace line: proof that the passes really ran.
+    FILE* f = std::fopen(trace.c_str(), "rb");
+    long lines = 0;
+    if (f) {
+        char block[65536];
+        size_t n;
+        while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+            for (size_t i = 0; i < n; ++i) lines += block[i] == '\n';
+        std::fclose(f);
+    }
+    if (lines != passes) {
+        *error = "vornix-headless ran " + std::to_string(lines) + " passes of " + std::to_string(passes);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,91 @@
+// Whole frames of the real game (data/ from the build's run directory, in a
+// scratch copy): a play pass, a title pass, start-up, the SDL palette
+// conversion alone, and vornix-headless as a process.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "GameRig.h"
+#include "game/Game.h"
+
+namespace {
+
+bool HaveScratch(benchmark::State& state) {
+    static std::string error;
+    static const bool ready = Rig_UseScratchRunDir(&error);
+    if (!ready) state.SkipWithError(error.c_str());
+    return ready;
+}
+
+// One benchmark iteration per play pass (or per title pass); the time of
+// each is the whole pass as the rig timed it.
+struct PassBench {
+    benchmark::State* state;
+    bool play;
+    bool started;
+};
+
+bool IsTitle(int32_t s) { return s >= STATE_TITLE_CREDITS && s <= STATE_TITLE_HISCORES; }
+
+bool OnPass(const RigPass& pass, void* raw) {
+    PassBench& b = *static_cast<PassBench*>(raw);
+    if (b.play) Rig_AutoPlay(pass);
+    const bool counts = b.play ? pass.before == STATE_PLAYING : IsTitle(pass.before) && IsTitle(pass.after);
+    if (!counts) return true;
+    if (!b.started) {
+        // The first such pass only starts the measurement.
+        b.started = true;
+        return b.state->KeepRunning();
+    }
+    b.state->SetIterationTime(pass.seconds);
+    return b.state->KeepRunning();
+}
+
+void RunPasses(benchmark::State& state, bool play) {
+    if (!HaveScratch(state)) return;
+    Rig_StartGame();
+    PassBench b{&state, play, false};
+    Rig_Run(OnPass, &b);
+    Rig_FinishGame();
+}
+
+void BM_PlayPass(benchmark::State& state) { RunPasses(state, true); }
+BENCHMARK(BM_PlayPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TitlePass(benchmark::State& state) { RunPasses(state, false); }
+BENCHMARK(BM_TitlePass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_GameInit(benchmark::State& state) {
+    if (!HaveScratch(state)) return;
+    for (auto _ : state) state.SetIterationTime(Rig_StartGame());
+    Rig_FinishGame();
+}
+BENCHMARK(BM_GameInit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PaletteConversion(benchmark::State& state) {
+    if (!HaveScratch(state)) return;
+    Rig_StartGame();  // presents one black frame
+    for (auto _ : state) benchmark::DoNotOptimize(Rig_ConvertFrame());
+    Rig_FinishGame();
+}
+BENCHMARK(BM_PaletteConversion)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessProcess(benchmark::State& state) {
+    if (!HaveScratch(state)) return;
+    const int passes = static_cast<int>(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        std::string error;
+        if (!Rig_RunHeadless(passes, &seconds, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["passes_per_second"] = passes * static_cast<double>(state.iterations()) / total;
+}
+BENCHMARK(BM_HeadlessProcess)->Arg(5000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

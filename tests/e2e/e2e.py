@@ -1,0 +1,808 @@
+#!/usr/bin/env python3
+"""The real game in a real window.
+
+Starts the SDL build of vornix under a private Xvfb with SDL's disk audio
+driver, drives it with real X key and mouse events (xdotool), grabs the
+screen (xwd) and checks what a player would see, step by step. Pictures are
+compared against what the game's own data files say should be there: the
+palette, the title and pause-dialog images and the main font.
+
+Exit status: 0 passed, 1 failed, 77 skipped (no X server can be started).
+"""
+
+import argparse
+import array
+import ctypes
+import ctypes.util
+import os
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+SKIP = 77
+LOGICAL_W, LOGICAL_H = 640, 480
+SCREEN_W, SCREEN_H = 1024, 768
+
+# Where things are on the 640 x 480 screen.
+PANEL = (70, 20, 570, 440)
+PANEL_INDEX = 94
+TITLE_AT = (160, 25)
+PLAY_BUTTON = (210, 400, 310, 430)
+POINTER_START = (320, 240)
+MAZE = (50, 20, 590, 460)
+PLAYER_START = (310, 380)  # top-left corner of its 20 x 20 box
+PAUSE_DIALOG_AT = (215, 170)
+BUTTONS_TOP = 250  # the Yes and No buttons sit in the dialog from here down
+
+# Two distinctive tables, written with CR LF line ends: the game must keep the
+# rows and write them back with plain "\n".
+TABLE_1 = [("QUARTZ", 424242), ("MAGPIE", 313131), ("ZEPHYR", 202020), ("NOVA 7", 111111), ("OKAPI", 999)]
+TABLE_2 = [("JADE", 777000), ("FERN", 65432), ("ONYX", 54321), ("IVY", 3210), ("ELM", 10)]
+
+
+class Skip(Exception):
+    pass
+
+
+class Failure(Exception):
+    pass
+
+
+# ---------------------------------------------------------------------------
+# The game's own data: palette, 8-bit BMP images, the main font.
+
+def read_palette(path):
+    with open(path, "r") as f:
+        lines = f.read().splitlines()
+    colours = []
+    for line in lines[3:3 + 256]:
+        parts = (line.split() + ["0", "0", "0"])[:3]
+        colours.append(tuple(int(p) for p in parts))
+    if len(colours) != 256:
+        raise Failure("%s: %d colours, expected 256" % (path, len(colours)))
+    return colours
+
+
+class Bitmap:
+    """An 8-bit bottom-up BMP as rows of palette indices, top row first."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        if data[:2] != b"BM":
+            raise Failure("%s is not a BMP file" % path)
+        offset = struct.unpack_from("<I", data, 10)[0]
+        width, height = struct.unpack_from("<ii", data, 18)
+        bits = struct.unpack_from("<H", data, 28)[0]
+        if bits != 8 or width <= 0 or height == 0:
+            raise Failure("%s: not an 8-bit image" % path)
+        stride = (width + 3) & ~3
+        rows = []
+        for r in range(abs(height)):
+            start = offset + r * stride
+            rows.append(data[start:start + width])
+        if height > 0:
+            rows.reverse()
+        self.width, self.height, self.rows = width, abs(height), rows
+
+
+class Font:
+    """The main font: its glyph sheet, the glyph rectangles and the characters."""
+
+    def __init__(self, data_dir):
+        self.sheet = Bitmap(os.path.join(data_dir, "font.bmp"))
+        with open(os.path.join(data_dir, "font.dat"), "r") as f:
+            lines = f.read().splitlines()
+        count = int(lines[0].split("=", 1)[1])
+        self.rects = []
+        for line in lines[2:2 + count]:
+            x, y, w, h = (int(v) for v in line.split())
+            self.rects.append((x, y, w, h))
+        self.chars = lines[2 + count].split("=", 1)[1]
+
+    def glyphs(self, text, x, y):
+        """(x, y, palette index) of every opaque pixel of the text drawn at (x, y)."""
+        for c in text:
+            g = self.chars.find(c)
+            if g < 0:
+                g = len(self.chars) - 1
+            gx, gy, gw, gh = self.rects[g]
+            for row in range(gh):
+                line = self.sheet.rows[gy + row]
+                for col in range(gw):
+                    index = line[gx + col]
+                    if index:
+                        yield x + col, y + row, index
+            x += gw
+
+
+def sprite_colours(data_dir, palette):
+    """The colours of the player's sprite that nothing else in the maze uses."""
+    def used(name):
+        found = set()
+        for row in Bitmap(os.path.join(data_dir, name)).rows:
+            found.update(row)
+        return {palette[i] for i in found}
+
+    others = {palette[0]}
+    for name in ("tiles.bmp", "pill.bmp", "super_pill.bmp", "bonus_pill.bmp", "ghostbox.bmp", "extra_life.bmp",
+                 "ghost01.bmp", "ghost02.bmp", "ghost03.bmp", "ghost04.bmp", "font.bmp", "bonus_font.bmp",
+                 "pointer.bmp"):
+        others |= used(name)
+    colours = used("player.bmp") - others
+    if not colours:
+        raise Failure("the player's sprite has no colour of its own: it cannot be found on the screen")
+    return colours
+
+
+# ---------------------------------------------------------------------------
+# Screen grabs.
+
+class Grab:
+    """One grab of the root window, read from xwd's output."""
+
+    def __init__(self, xwd):
+        fields = struct.unpack_from(">25I", xwd, 0)
+        header_size, version = fields[0], fields[1]
+        if version != 7:
+            raise Failure("unexpected xwd version %d" % version)
+        self.width, self.height = fields[4], fields[5]
+        byte_order, bpp, self.stride = fields[7], fields[11], fields[12]
+        masks = fields[14:17]
+        ncolours = fields[19]
+        if bpp not in (24, 32):
+            raise Failure("xwd: %d bits per pixel, expected 24 or 32" % bpp)
+        self.bpp = bpp // 8
+        start = header_size + ncolours * 12
+        self.raw = xwd[start:start + self.stride * self.height]
+        # Byte offset of red, green and blue within a pixel.
+        shifts = [(m & -m).bit_length() - 1 for m in masks]
+        if byte_order == 0:  # least significant byte first
+            self.offsets = [sh // 8 for sh in shifts]
+        else:
+            self.offsets = [self.bpp - 1 - sh // 8 for sh in shifts]
+
+    def rgb(self, x, y):
+        p = y * self.stride + x * self.bpp
+        r, g, b = self.offsets
+        return self.raw[p + r], self.raw[p + g], self.raw[p + b]
+
+    def save_png(self, path):
+        rows = bytearray()
+        r, g, b = self.offsets
+        n = self.bpp
+        for y in range(self.height):
+            line = self.raw[y * self.stride:y * self.stride + self.width * n]
+            out = bytearray(self.width * 3)
+            out[0::3], out[1::3], out[2::3] = line[r::n], line[g::n], line[b::n]
+            rows += b"\0" + out
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b"")
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+class View:
+    """The game's 640 x 480 picture inside a grab: the window's area, letterboxed."""
+
+    def __init__(self, grab, window):
+        self.grab = grab
+        wx, wy, ww, wh = window
+        scale = min(ww / LOGICAL_W, wh / LOGICAL_H)
+        self.scale = scale
+        self.ox = wx + (ww - LOGICAL_W * scale) / 2
+        self.oy = wy + (wh - LOGICAL_H * scale) / 2
+
+    def rgb(self, x, y):
+        # The centre of the logical pixel: nearest-neighbour scaling puts its
+        # colour there whatever the scale.
+        sx = int(self.ox + (x + 0.5) * self.scale)
+        sy = int(self.oy + (y + 0.5) * self.scale)
+        return self.grab.rgb(sx, sy)
+
+    def to_screen(self, dx, dy):
+        return round(dx * self.scale), round(dy * self.scale)
+
+
+def safe_name(label):
+    return "".join(c if c.isalnum() else "_" for c in label)[:60]
+
+
+def share(pairs):
+    """Fraction of (got, wanted) pairs that are equal; 0 for none."""
+    total = hits = 0
+    for got, wanted in pairs:
+        total += 1
+        hits += got == wanted
+    return hits / total if total else 0.0
+
+
+def image_match(view, bitmap, at, palette, rows=None):
+    """How much of an image's opaque part is on screen at `at`."""
+    x0, y0 = at
+    rows = rows if rows is not None else bitmap.height
+    return share((view.rgb(x0 + x, y0 + y), palette[bitmap.rows[y][x]])
+                 for y in range(rows) for x in range(bitmap.width) if bitmap.rows[y][x])
+
+
+def text_match(view, font, text, at, palette):
+    return share((view.rgb(x, y), palette[i]) for x, y, i in font.glyphs(text, at[0], at[1]))
+
+
+def colour_share(view, rect, colour, step=2):
+    l, t, r, b = rect
+    return share((view.rgb(x, y), colour) for y in range(t, b, step) for x in range(l, r, step))
+
+
+def region_change(a, b, rect):
+    """Fraction of the pixels of a logical rectangle that differ between two views."""
+    l, t, r, b_ = rect
+    return 1.0 - share((a.rgb(x, y), b.rgb(x, y)) for y in range(t, b_) for x in range(l, r))
+
+
+# ---------------------------------------------------------------------------
+# The X server, the game process, the input events.
+
+class Xvfb:
+    def __init__(self, out_dir):
+        if not shutil.which("Xvfb"):
+            raise Skip("Xvfb is not installed")
+        read_end, write_end = os.pipe()
+        log = open(os.path.join(out_dir, "xvfb.log"), "wb")
+        try:
+            # -displayfd: the server picks a free display number and reports it.
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=log, stderr=log, start_new_session=True)
+        except OSError as e:
+            raise Skip("Xvfb cannot be started: %s" % e)
+        finally:
+            os.close(write_end)
+            log.close()
+        number = b""
+        deadline = time.time() + 15
+        while not number.endswith(b"\n"):
+            left = deadline - time.time()
+            if left <= 0 or self.proc.poll() is not None:
+                os.close(read_end)
+                self.stop()
+                raise Skip("Xvfb did not start (see %s)" % os.path.join(out_dir, "xvfb.log"))
+            ready, _, _ = select.select([read_end], [], [], left)
+            if ready:
+                piece = os.read(read_end, 16)
+                if not piece:
+                    break
+                number += piece
+        os.close(read_end)
+        if not number.strip().isdigit():
+            self.stop()
+            raise Skip("Xvfb reported no display number")
+        self.display = ":" + number.strip().decode()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Session:
+    """One run of the game: its process, its scratch data, its captured sound."""
+
+    def __init__(self, name, args, xvfb, palette, font):
+        self.name = name
+        self.args = args
+        self.display = xvfb.display
+        self.palette = palette
+        self.font = font
+        self.dir = os.path.join(args.out, name)
+        os.makedirs(self.dir)
+        shutil.copytree(args.data, os.path.join(self.dir, "data"))
+        self.hiscores = os.path.join(self.dir, "data", "hiscores.dat")
+        self.audio = os.path.join(self.dir, "audio.raw")
+        self.log_path = os.path.join(self.dir, "game.log")
+        self.proc = None
+        self.window = None
+        self.baseline = set()
+        self.grabs = []
+        self.count = 0
+        self.step = "start"
+
+    # -- process --
+    def start(self, table):
+        if table is None:
+            os.remove(self.hiscores)
+        else:
+            with open(self.hiscores, "wb") as f:
+                f.write(b"".join(("%s\t%d\r\n" % row).encode() for row in table))
+            self.table_mtime = os.stat(self.hiscores).st_mtime_ns
+        env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio)
+        env.pop("SDL_VIDEODRIVER", None)
+        self.log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen([os.path.abspath(self.args.game)], cwd=self.dir, env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, seconds):
+        try:
+            return self.proc.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def kill(self):
+        if self.alive():
+            self.proc.kill()
+            self.proc.wait()
+        if self.proc is not None and not self.log.closed:
+            self.log.close()
+
+    def game_log(self):
+        if not self.log.closed:
+            self.log.flush()
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace").strip()
+
+    # -- X --
+    def xdotool(self, *words, check=True):
+        result = subprocess.run(["xdotool"] + [str(w) for w in words], env=dict(os.environ, DISPLAY=self.display),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+        if check and result.returncode != 0:
+            raise Failure("xdotool %s: %s" % (" ".join(map(str, words)), result.stderr.decode().strip()))
+        return result.stdout.decode()
+
+    def visible_windows(self):
+        """{id: name} of every window shown. Searched by class: a name search
+        misses windows whose name is typed UTF-8, as SDL's message box is."""
+        ids = self.xdotool("search", "--onlyvisible", "--class", ".*", check=False).split()
+        return {int(i): self.xdotool("getwindowname", i, check=False).strip() for i in ids}
+
+    def find_window(self, seconds=10):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            self.ensure_alive()
+            # The caption starts with the title; a message box has the bare title.
+            ids = [w for w, name in self.visible_windows().items() if name.startswith("Vornix ")]
+            if ids:
+                self.window = ids[0]
+                # What is shown now is the game's own; a window that comes
+                # later is a message box.
+                self.baseline = set(self.visible_windows())
+                return
+            time.sleep(0.1)
+        raise Failure("the game's window did not appear")
+
+    def geometry(self):
+        text = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in text.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def key(self, name, hold=0.08):
+        # Down, a pause longer than a frame, up: a press shorter than one
+        # frame is never seen by a game that polls its keyboard.
+        self.xdotool("keydown", name)
+        time.sleep(hold)
+        self.xdotool("keyup", name)
+
+    def click(self):
+        self.xdotool("mousedown", 1)
+        time.sleep(0.08)
+        self.xdotool("mouseup", 1)
+
+    def move(self, dx, dy):
+        self.xdotool("mousemove_relative", "--", dx, dy)
+
+    def close_request(self):
+        """Asks the window to close the way a window manager does: WM_DELETE_WINDOW."""
+        name = ctypes.util.find_library("X11") or "libX11.so.6"
+        x11 = ctypes.CDLL(name)
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class XEvent(ctypes.Union):
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        dpy = x11.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise Failure("cannot open %s for the close request" % self.display)
+        try:
+            event = XEvent()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = self.window
+            event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+            event.xclient.data[1] = 0  # CurrentTime
+            if not x11.XSendEvent(dpy, self.window, 0, 0, ctypes.byref(event)):
+                raise Failure("XSendEvent failed")
+            x11.XFlush(dpy)
+        finally:
+            x11.XCloseDisplay(dpy)
+
+    # -- pictures --
+    def grab(self, label):
+        result = subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=self.display),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+        if result.returncode != 0:
+            raise Failure("xwd: %s" % result.stderr.decode().strip())
+        grab = Grab(result.stdout)
+        self.count += 1
+        if self.args.keep_grabs:
+            grab.save_png(os.path.join(self.dir, "grab-%03d-%s.png" % (self.count, safe_name(label))))
+        self.grabs.append((label, grab))
+        del self.grabs[:-6]  # the last few are enough to show a failure
+        return View(grab, self.geometry())
+
+    def wait_for(self, what, test, seconds):
+        """Grabs until test(view) holds; returns that view."""
+        deadline = time.time() + seconds
+        next_look = time.time() + 1.0
+        while True:
+            self.ensure_alive()
+            view = self.grab(what)
+            if test(view):
+                return view
+            if time.time() >= next_look:
+                # A fatal error waits in its message box: say so at once.
+                boxes = self.new_windows()
+                if boxes:
+                    raise Failure("waiting for %s, a message box opened: %s" % (what, ", ".join(boxes.values())))
+                next_look = time.time() + 1.0
+            if time.time() >= deadline:
+                raise Failure("timed out after %.0f s waiting for: %s" % (seconds, what))
+            time.sleep(0.1)
+
+    def ensure_alive(self):
+        if not self.alive():
+            raise Failure("the game ended early, status %s; its output: %s" % (self.proc.returncode, self.game_log()))
+
+    # -- what the screens look like --
+    def is_title(self, view):
+        black = self.palette[0]
+        panel = self.palette[PANEL_INDEX]
+        # The panel shows between the maze border and the page's content,
+        # the desktop outside the maze border stays black.
+        left_strip = (PANEL[0] + 2, PANEL[1] + 2, 130, PANEL[3] - 2)
+        right_strip = (500, PANEL[1] + 2, PANEL[2] - 2, PANEL[3] - 2)
+        return (colour_share(view, left_strip, panel) > 0.98 and colour_share(view, right_strip, panel) > 0.98
+                and colour_share(view, (0, 0, 48, LOGICAL_H), black) > 0.98
+                and image_match(view, self.title_image, TITLE_AT, self.palette) > 0.95)
+
+    def level_label(self, view, y):
+        return text_match(view, self.font, "LEVEL 01", (270, y), self.palette) > 0.95
+
+    def hud_shown(self, view):
+        return (self.level_label(view, 0)
+                and text_match(view, self.font, "LIVES: ", (500, 0), self.palette) > 0.95
+                and text_match(view, self.font, "3", (575, 0), self.palette) > 0.95
+                and text_match(view, self.font, "000", (52, 0), self.palette) > 0.95)
+
+    def find_player(self, view):
+        """The centre of the pixels only the player's sprite has, or None."""
+        xs = ys = n = 0
+        colours = self.player_colours
+        for y in range(MAZE[1], MAZE[3], 2):
+            for x in range(MAZE[0], MAZE[2], 2):
+                if view.rgb(x, y) in colours:
+                    xs += x
+                    ys += y
+                    n += 1
+        return (xs / n, ys / n) if n >= 8 else None
+
+    def dialog_match(self, view):
+        return image_match(view, self.dialog_image, PAUSE_DIALOG_AT, self.palette,
+                           rows=BUTTONS_TOP - PAUSE_DIALOG_AT[1])
+
+    def high_scores_shown(self, view, table):
+        for i, (name, score) in enumerate(table):
+            y = 160 + 35 * i
+            if text_match(view, self.font, name, (230, y), self.palette) < 0.95:
+                return False
+            if text_match(view, self.font, "%07d" % score, (330, y), self.palette) < 0.95:
+                return False
+        return True
+
+    def steps(self, step):
+        self.step = step
+        print("[%s] %s" % (self.name, step), flush=True)
+
+    def save_failure(self):
+        paths = []
+        for n, (label, grab) in enumerate(self.grabs):
+            path = os.path.join(self.dir, "fail-%d-%s.png" % (n, safe_name(label)))
+            grab.save_png(path)
+            paths.append(path)
+        return paths
+
+    def answer_message_boxes(self):
+        """A fatal error's message box waits for OK: answer it, never leave it open."""
+        boxes = self.new_windows()
+        for w in boxes:
+            self.xdotool("windowfocus", "--sync", w, check=False)
+            self.xdotool("keydown", "Return", check=False)
+            time.sleep(0.08)
+            self.xdotool("keyup", "Return", check=False)
+        return list(boxes.values())
+
+    def new_windows(self):
+        """Named windows shown since the game's window appeared."""
+        return {w: name for w, name in self.visible_windows().items()
+                if name and w != self.window and w not in self.baseline}
+
+    # -- common checks at the end of a run --
+    def check_saved(self, table):
+        with open(self.hiscores, "rb") as f:
+            got = f.read()
+        want = b"".join(("%s\t%d\n" % row).encode() for row in table)
+        if got != want:
+            raise Failure("the high-score file was not rewritten as expected:\n  wanted %r\n  got    %r" % (want, got))
+        if os.stat(self.hiscores).st_mtime_ns < self.table_mtime:
+            raise Failure("the high-score file is older than the run")
+        leftovers = [n for n in os.listdir(os.path.dirname(self.hiscores)) if n.startswith("hiscores.dat.")]
+        if leftovers:
+            raise Failure("a temporary high-score file was left behind: %s" % leftovers)
+
+    def check_audio(self, seconds):
+        if not os.path.exists(self.audio):
+            raise Failure("no sound was captured (%s is missing)" % self.audio)
+        samples = array.array("h")
+        with open(self.audio, "rb") as f:
+            samples.frombytes(f.read()[: (os.path.getsize(self.audio) // 2) * 2])
+        if sys.byteorder == "big":
+            samples.byteswap()
+        rate = 22050
+        if len(samples) < rate * seconds:
+            raise Failure("only %.2f s of sound captured, expected at least %.1f s" % (len(samples) / rate, seconds))
+        peak = max(abs(s) for s in samples)
+        rms = (sum(s * s for s in samples) / len(samples)) ** 0.5
+        print("[%s] sound: %.1f s captured, peak %d, RMS %.0f" % (self.name, len(samples) / rate, peak, rms))
+        if peak < 2000 or rms < 100:
+            raise Failure("the captured sound is (nearly) silent: peak %d, RMS %.0f" % (peak, rms))
+
+
+# ---------------------------------------------------------------------------
+# The two runs.
+
+def wait_for_play(s, what):
+    """From the click or key that starts a game to the moment the player may move."""
+    s.wait_for(what + ": the get-ready screen (LEVEL 01 in the middle of the maze)",
+               lambda v: s.level_label(v, 200) and not s.is_title(v), 10)
+    view = s.wait_for(what + ": play (the HUD at the top)", s.hud_shown, 10)
+    at = s.find_player(view)
+    centre = (PLAYER_START[0] + 10, PLAYER_START[1] + 10)
+    if at is None or abs(at[0] - centre[0]) > 6 or abs(at[1] - centre[1]) > 6:
+        raise Failure("%s: the player is not at its start (%d, %d) but at %s" % (what, centre[0], centre[1], at))
+    return view
+
+
+def player_moves(s, before, what):
+    """Left held for a second takes the player left along its row."""
+    start = s.find_player(before)
+    if start is None:
+        raise Failure("%s: the player is not on the screen before the move" % what)
+    s.key("Left", hold=1.0)
+    after = s.grab(what + ": after holding Left")
+    end = s.find_player(after)
+    print("[%s] player at (%.0f, %.0f), after holding Left at %s"
+          % (s.name, start[0], start[1], "(%.0f, %.0f)" % end if end else "nowhere"))
+    if end is None:
+        raise Failure("%s: the player is gone after holding Left" % what)
+    if end[0] > start[0] - 8 or abs(end[1] - start[1]) > 6:
+        raise Failure("%s: the player did not move left: from (%.0f, %.0f) to (%.0f, %.0f)"
+                      % (what, start[0], start[1], end[0], end[1]))
+    return after
+
+
+def first_run(s):
+    s.steps("the title screen appears")
+    s.start(TABLE_1)
+    s.find_window()
+    title = s.wait_for("the title screen", s.is_title, 15)
+
+    s.steps("the pointer goes to Play and a click starts a game")
+    px, py = PLAY_BUTTON[0] + 50, PLAY_BUTTON[1] + 15
+    dx, dy = title.to_screen(px - POINTER_START[0], py - POINTER_START[1])
+    before = title
+    s.move(dx, dy)
+    # The button shows its second frame under the pointer.
+    s.wait_for("Play highlighted under the pointer",
+               lambda v: region_change(before, v, (PLAY_BUTTON[0] + 5, PLAY_BUTTON[1] + 3, PLAY_BUTTON[2] - 5,
+                                                   PLAY_BUTTON[3] - 3)) > 0.1, 5)
+    s.click()
+    playing = wait_for_play(s, "click on Play")
+
+    s.steps("the arrow keys move the player")
+    playing = player_moves(s, playing, "arrow keys")
+
+    s.steps("Escape opens the pause dialog")
+    s.key("Escape")
+    s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.95, 5)
+
+    s.steps("N closes it and the game goes on")
+    s.key("n")
+    s.wait_for("the pause dialog gone", lambda v: s.dialog_match(v) < 0.5 and s.hud_shown(v), 5)
+
+    s.steps("Escape then Y returns to the high-score page")
+    s.key("Escape")
+    s.wait_for("the pause dialog again", lambda v: s.dialog_match(v) > 0.95, 5)
+    s.key("y")
+    s.wait_for("the title's high-score page with our table",
+               lambda v: s.is_title(v) and s.high_scores_shown(v, TABLE_1), 5)
+
+    s.steps("Escape on the title quits")
+    s.key("Escape")
+    status = s.wait_exit(8)
+    if status is None:
+        raise Failure("the game did not end after Escape on the title")
+    if status != 0:
+        raise Failure("exit status %d after Escape on the title; output: %s" % (status, s.game_log()))
+    s.check_saved(TABLE_1)
+    s.check_audio(2.0)
+
+
+def second_run(s):
+    s.steps("start a game with Return")
+    s.start(TABLE_2)
+    s.find_window()
+    s.wait_for("the title screen", s.is_title, 15)
+    s.key("Return")
+    playing = wait_for_play(s, "Return")
+
+    s.steps("F11 switches to a window")
+    s.key("F11")
+    s.wait_for("a 640 x 480 window", lambda v: s.geometry()[2:] == (LOGICAL_W, LOGICAL_H), 5)
+    windowed = s.wait_for("the game in the window, the desktop around it black",
+                          lambda v: s.hud_shown(v) and v.grab.rgb(5, 5) == (0, 0, 0)
+                          and v.grab.rgb(SCREEN_W - 5, SCREEN_H - 5) == (0, 0, 0), 5)
+    x, y, w, h = s.geometry()
+    print("[%s] window at (%d, %d), %d x %d" % (s.name, x, y, w, h))
+    if x + w <= 0 or y + h <= 0 or x >= SCREEN_W or y >= SCREEN_H:
+        raise Failure("the window is off the screen at (%d, %d)" % (x, y))
+
+    s.steps("F11 switches back to full screen")
+    s.key("F11")
+    s.wait_for("full screen again", lambda v: s.geometry()[2:] == (SCREEN_W, SCREEN_H), 5)
+    back = s.wait_for("the game full screen, HUD shown", s.hud_shown, 5)
+    if s.is_title(back) or s.is_title(windowed):
+        raise Failure("the game left play while switching")
+
+    s.steps("the game goes on: the player still moves")
+    player_moves(s, back, "after F11 twice")
+    s.wait_for("the HUD still there", s.hud_shown, 3)
+
+    s.steps("a close request quits with the table saved")
+    s.close_request()
+    status = s.wait_exit(8)
+    if status is None:
+        raise Failure("the game did not end after the close request")
+    if status != 0:
+        raise Failure("exit status %d after the close request; output: %s" % (status, s.game_log()))
+    s.check_saved(TABLE_2)
+    s.check_audio(2.0)
+
+
+def third_run(s):
+    s.steps("a fatal error's message box waits for OK")
+    s.start(None)  # no high-score file: start-up cannot go on
+    deadline = time.time() + 15
+    box = None
+    while box is None:
+        s.ensure_alive()
+        ids = [w for w, name in s.visible_windows().items() if name == "Vornix"]
+        if ids:
+            box = ids[0]
+        elif time.time() >= deadline:
+            raise Failure("no message box appeared for the missing high-score file")
+        else:
+            time.sleep(0.1)
+    s.baseline = set()  # from here on every window left open counts
+    time.sleep(1.0)
+    if not s.alive():
+        raise Failure("the game ended without waiting for OK (status %s)" % s.proc.returncode)
+
+    s.steps("Return answers the box and the game ends")
+    s.xdotool("windowfocus", "--sync", box)
+    s.key("Return")
+    status = s.wait_exit(8)
+    if status is None:
+        raise Failure("the message box did not close on Return")
+    if status != 1:
+        raise Failure("exit status %s after a fatal error, expected 1" % status)
+    log = s.game_log()
+    if "hiscores.dat cannot be found!" not in log:
+        raise Failure("the fatal error's message is not on standard error: %r" % log)
+    if os.path.exists(s.hiscores):
+        raise Failure("a high-score table was written although none was read")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--game", required=True, help="the SDL build of vornix")
+    parser.add_argument("--data", required=True, help="the generated data directory (copied, never changed)")
+    parser.add_argument("--out", required=True, help="scratch and output directory (emptied first)")
+    parser.add_argument("--keep-grabs", action="store_true", help="save every grab as a PNG file")
+    args = parser.parse_args()
+
+    if not os.path.isfile(args.game) or not os.access(args.game, os.X_OK):
+        print("FAILED: no game at %s" % args.game)
+        return 1
+    if not os.path.isfile(os.path.join(args.data, "hiscores.dat")):
+        print("FAILED: no data directory at %s" % args.data)
+        return 1
+    shutil.rmtree(args.out, ignore_errors=True)
+    os.makedirs(args.out)
+
+    missing = [tool for tool in ("Xvfb", "xdotool", "xwd") if not shutil.which(tool)]
+    if missing:
+        print("SKIPPED: the real-window test needs %s (packages xvfb, xdotool, x11-apps)" % ", ".join(missing))
+        return SKIP
+    try:
+        xvfb = Xvfb(args.out)
+    except Skip as e:
+        print("SKIPPED: %s" % e)
+        return SKIP
+    print("Xvfb on display %s, %d x %d" % (xvfb.display, SCREEN_W, SCREEN_H), flush=True)
+
+    started = time.time()
+    palette = read_palette(os.path.join(args.data, "palette.pal"))
+    font = Font(args.data)
+    title_image = Bitmap(os.path.join(args.data, "title.bmp"))
+    dialog_image = Bitmap(os.path.join(args.data, "pause_dlg.bmp"))
+    player_colours = sprite_colours(args.data, palette)
+    code = 0
+    try:
+        for name, run in (("run1-keys-mouse-pause", first_run), ("run2-f11-close", second_run),
+                          ("run3-fatal-box", third_run)):
+            s = Session(name, args, xvfb, palette, font)
+            s.title_image, s.dialog_image, s.player_colours = title_image, dialog_image, player_colours
+            try:
+                run(s)
+            except Failure as e:
+                print("FAILED at step '%s': %s" % (s.step, e))
+                boxes = s.answer_message_boxes() if s.alive() else []
+                if boxes:
+                    print("  a message box was open (answered): %s" % ", ".join(boxes))
+                for path in s.save_failure():
+                    print("  grab: %s" % path)
+                log = s.game_log() if s.proc else ""
+                if log:
+                    print("  game output: %s" % log.replace("\n", "\n    "))
+                code = 1
+            finally:
+                s.kill()
+            if code:
+                break
+    finally:
+        xvfb.stop()
+    if code == 0:
+        print("PASSED in %.1f s" % (time.time() - started))
+    return code
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    sys.exit(main())

@@ -1,0 +1,32 @@
+// BMP files: the bitmap loader and a surface made from the file, drawn
+// across the screen edges.
+#include "FuzzCommon.h"
+#include "gfx/Dib.h"
+#include "gfx/Surface.h"
+#include "platform/Video.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Rig& rig = fuzz::GetRig();
+    fuzz::Serve("data\\fuzz.bmp", data, size);
+
+    {
+        CDib dib;
+        if (dib.Load("data\\fuzz.bmp")) {
+            PSurface* target = Surf_Create(64, 48);
+            for (const POINT& at : fuzz::kDrawAt) dib.Draw(target, at.x / 10, at.y / 10);
+            Surf_Destroy(target);
+        }
+    }
+    fuzz::RunGuarded([&] {
+        CSurface surface;
+        surface.Load(&rig.display, "data\\fuzz.bmp");
+        const RECT image = surface.GetRect();
+        const RECT beyond = {image.left - 5, image.top - 5, image.right + 5, image.bottom + 5};
+        for (const POINT& at : fuzz::kDrawAt) {
+            surface.Draw(at.x, at.y, image, fuzz::kScreen);
+            surface.Draw(at.x, at.y, beyond, fuzz::kScreen);
+        }
+    });
+    fuzz::ClearFiles();
+    return 0;
+}
