@@ -526,7 +526,7 @@ class Session:
                 return False
         return True
 
-    def steps(self, step):
+    def begin(self, step):
         self.step = step
         print("[%s] %s" % (self.name, step), flush=True)
 
@@ -585,7 +585,7 @@ class Session:
 
 
 # ---------------------------------------------------------------------------
-# The two runs.
+# The runs.
 
 def wait_for_play(s, what):
     """From the click or key that starts a game to the moment the player may move."""
@@ -618,12 +618,12 @@ def player_moves(s, before, what):
 
 
 def first_run(s):
-    s.steps("the title screen appears")
+    s.begin("the title screen appears")
     s.start(TABLE_1)
     s.find_window()
     title = s.wait_for("the title screen", s.is_title, 15)
 
-    s.steps("the pointer goes to Play and a click starts a game")
+    s.begin("the pointer goes to Play and a click starts a game")
     px, py = PLAY_BUTTON[0] + 50, PLAY_BUTTON[1] + 15
     dx, dy = title.to_screen(px - POINTER_START[0], py - POINTER_START[1])
     before = title
@@ -635,25 +635,25 @@ def first_run(s):
     s.click()
     playing = wait_for_play(s, "click on Play")
 
-    s.steps("the arrow keys move the player")
-    playing = player_moves(s, playing, "arrow keys")
+    s.begin("the arrow keys move the player")
+    player_moves(s, playing, "arrow keys")
 
-    s.steps("Escape opens the pause dialog")
+    s.begin("Escape opens the pause dialog")
     s.key("Escape")
     s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.95, 5)
 
-    s.steps("N closes it and the game goes on")
+    s.begin("N closes it and the game goes on")
     s.key("n")
     s.wait_for("the pause dialog gone", lambda v: s.dialog_match(v) < 0.5 and s.hud_shown(v), 5)
 
-    s.steps("Escape then Y returns to the high-score page")
+    s.begin("Escape then Y returns to the high-score page")
     s.key("Escape")
     s.wait_for("the pause dialog again", lambda v: s.dialog_match(v) > 0.95, 5)
     s.key("y")
     s.wait_for("the title's high-score page with our table",
                lambda v: s.is_title(v) and s.high_scores_shown(v, TABLE_1), 5)
 
-    s.steps("Escape on the title quits")
+    s.begin("Escape on the title quits")
     s.key("Escape")
     status = s.wait_exit(8)
     if status is None:
@@ -665,14 +665,14 @@ def first_run(s):
 
 
 def second_run(s):
-    s.steps("start a game with Return")
+    s.begin("start a game with Return")
     s.start(TABLE_2)
     s.find_window()
     s.wait_for("the title screen", s.is_title, 15)
     s.key("Return")
     playing = wait_for_play(s, "Return")
 
-    s.steps("F11 switches to a window")
+    s.begin("F11 switches to a window")
     s.key("F11")
     s.wait_for("a 640 x 480 window", lambda v: s.geometry()[2:] == (LOGICAL_W, LOGICAL_H), 5)
     windowed = s.wait_for("the game in the window, the desktop around it black",
@@ -683,18 +683,18 @@ def second_run(s):
     if x + w <= 0 or y + h <= 0 or x >= SCREEN_W or y >= SCREEN_H:
         raise Failure("the window is off the screen at (%d, %d)" % (x, y))
 
-    s.steps("F11 switches back to full screen")
+    s.begin("F11 switches back to full screen")
     s.key("F11")
     s.wait_for("full screen again", lambda v: s.geometry()[2:] == (SCREEN_W, SCREEN_H), 5)
     back = s.wait_for("the game full screen, HUD shown", s.hud_shown, 5)
     if s.is_title(back) or s.is_title(windowed):
         raise Failure("the game left play while switching")
 
-    s.steps("the game goes on: the player still moves")
+    s.begin("the game goes on: the player still moves")
     player_moves(s, back, "after F11 twice")
     s.wait_for("the HUD still there", s.hud_shown, 3)
 
-    s.steps("a close request quits with the table saved")
+    s.begin("a close request quits with the table saved")
     s.close_request()
     status = s.wait_exit(8)
     if status is None:
@@ -706,7 +706,7 @@ def second_run(s):
 
 
 def third_run(s):
-    s.steps("a fatal error's message box waits for OK")
+    s.begin("a fatal error's message box waits for OK")
     s.start(None)  # no high-score file: start-up cannot go on
     deadline = time.time() + 15
     box = None
@@ -724,7 +724,7 @@ def third_run(s):
     if not s.alive():
         raise Failure("the game ended without waiting for OK (status %s)" % s.proc.returncode)
 
-    s.steps("Return answers the box and the game ends")
+    s.begin("Return answers the box and the game ends")
     s.xdotool("windowfocus", "--sync", box)
     s.key("Return")
     status = s.wait_exit(8)

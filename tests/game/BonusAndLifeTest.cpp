@@ -164,12 +164,15 @@ TEST(ExtraLife, AtOneHundredThousandPointsOnceWithItsAnimationOnce) {
     const ArtOracle art(rig.Dir(), "data/extra_life");
     ASSERT_EQ(art.FrameCount(), 10);
     bool raised = false;
-    int lifeAt = -1;
+    int lifeAt = -1, nextLife = -1;
     std::vector<int> shown;  // art frame drawn in each pass, -1 for none
     rig.Run(
         [&](GameRig& r, const PassProbe& p) {
             shown.push_back(art.FrameShown(GameRig::Frame(), 245, 200));
-            if (r.Passes().back().Has(SND_1UP, SOUND_START) && lifeAt < 0) lifeAt = r.PassCount() - 1;
+            if (r.Passes().back().Has(SND_1UP, SOUND_START) && lifeAt < 0) {
+                lifeAt = r.PassCount() - 1;
+                nextLife = r.Game().GetScoreBoard().GetNextLife();
+            }
             if (p.state != STATE_PLAYING) return;
             bool parked = true;
             for (const ActorProbe& g : p.ghosts) parked = parked && g.y == 180 && g.anim >= GHOST_ANIM_UP;
@@ -187,6 +190,7 @@ TEST(ExtraLife, AtOneHundredThousandPointsOnceWithItsAnimationOnce) {
     const auto& passes = rig.Passes();
     ASSERT_GT(lifeAt, 0);
     EXPECT_EQ(passes[lifeAt].probe.score, 100000);
+    EXPECT_EQ(nextLife, 200000);
     EXPECT_EQ(passes[lifeAt - 1].probe.lives, 3);
     EXPECT_EQ(passes[lifeAt].probe.lives, 4);
     int lives = 0;

@@ -146,6 +146,7 @@ TEST(LevelClear, TheLevelIndexStopsAtNineWhileTheLevelNumberCounts) {
     ASSERT_TRUE(font.Loaded());
     std::map<int, int> indexOfLevel;
     std::map<int, bool> hudShows, getReadyShows;
+    std::map<int, int> pillPoints;
     int prevState = -1;
     bool wrongDigitShows = true;
     auto text = [](int level) { return std::string("LEVEL ") + (level < 10 ? "0" : "") + std::to_string(level); };
@@ -155,6 +156,9 @@ TEST(LevelClear, TheLevelIndexStopsAtNineWhileTheLevelNumberCounts) {
                 indexOfLevel[p.level] = p.levelIndex;
                 getReadyShows[p.level] = font.Shows(GameRig::Frame(), 270, 200, text(p.level));
             }
+            const int n = r.PassCount();
+            if (n >= 2 && p.pillsLeft == 0 && r.Passes()[n - 2].probe.pillsLeft == 1)
+                pillPoints[p.level] = p.score - r.Passes()[n - 2].probe.score;
             // The pass that ends get-ready draws nothing; play draws from the next.
             if (p.state == STATE_PLAYING && prevState == STATE_PLAYING) {
                 r.Hold(SC_LEFT);
@@ -172,6 +176,9 @@ TEST(LevelClear, TheLevelIndexStopsAtNineWhileTheLevelNumberCounts) {
     for (int level = 1; level <= 12; ++level) {
         SCOPED_TRACE(level);
         EXPECT_EQ(indexOfLevel[level], level <= 10 ? level - 1 : 9);
+        if (level < 12) {
+            EXPECT_EQ(pillPoints[level], 10 * level) << "the number multiplies, not the index";
+        }
         EXPECT_TRUE(getReadyShows[level]) << text(level) << " at (270, 200)";
         EXPECT_TRUE(hudShows[level]) << text(level) << " at (270, 0)";
     }
