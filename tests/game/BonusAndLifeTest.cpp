@@ -6,7 +6,7 @@
 
 namespace {
 
-// The ghosts wait walled in at the box exit; pills left of the start.
+// The ghosts wait walled in at the box exit; pills on both sides of the start.
 TestMaze QuietMaze() {
     TestMaze m;
     m.AddTrapBox();
@@ -24,8 +24,12 @@ bool Covered(const PassProbe& p, int x, int y, int w, int h) {
     return false;
 }
 
+// A ghost's pop-up: at most three digits of the bonus font, 7 x 9 each.
 struct Popup {
     int x, y, end;
+    bool Covers(int now, int px, int py, int w, int h) const {
+        return now < end && x < px + w && x + 21 > px && y < py + h && y + 9 > py;
+    }
 };
 
 int FirstWith(const std::vector<PassRecord>& passes, int sound, int event) {
@@ -83,9 +87,7 @@ TEST(Bonus, AppearsWithinItsRangeAndVanishesAfterItsTime) {
 // Eaten on the way down the lane to the box exit: 1000 x level, its sound,
 // and the pop-up at (311, 185), three pixels further left from five digits.
 TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
-    const struct {
-        int level, x;
-    } cases[] = {{1, 311}, {9, 311}, {10, 308}};
+    const struct { int level, x; } cases[] = {{1, 311}, {9, 311}, {10, 308}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         GameRig rig;
@@ -93,8 +95,10 @@ TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
         const FontOracle bonusFont(rig.Dir(), "data/bonus_font");
         bool jumped = c.level == 1;
         int eatenAt = -1, eatenNow = 0;
-        int popup = -1, popupMisplaced = -1, popupAfterEnd = -1;  // -1: not seen uncovered
-        std::vector<Popup> ghostPopups;  // drawn over the bonus pop-up
+        // Each -1 until seen uncovered.
+        int popup = -1, popupMisplaced = -1, popupAfterEnd = -1;
+        // Drawn over the bonus pop-up.
+        std::vector<Popup> ghostPopups;
         rig.Run(
             [&](GameRig& r, const PassProbe& p) {
                 if (p.state == STATE_LEVEL_START && p.level == 1 && jumped) GameRig::ForceBonusDelay(300);
@@ -120,16 +124,15 @@ TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
                     const std::string text = std::to_string(1000 * c.level);
                     const int w = 7 * static_cast<int>(text.size());
                     bool covered = Covered(p, c.x, 185, w, 9);
-                    for (const Popup& g : ghostPopups)
-                        covered = covered || (now < g.end && g.x < c.x + w && g.x + 7 * 5 > c.x && g.y < 185 + 9 &&
-                                              g.y + 9 > 185);
+                    for (const Popup& g : ghostPopups) covered = covered || g.Covers(now, c.x, 185, w, 9);
                     if (!covered) {
                         const uint8_t* frame = GameRig::Frame();
                         if (now < eatenNow + 250 && popup < 0) {
                             popup = bonusFont.Shows(frame, c.x, 185, text);
                             popupMisplaced = bonusFont.Shows(frame, c.x == 311 ? 308 : 311, 185, text);
                         }
-                        if (now >= eatenNow + 250 && popupAfterEnd < 0) popupAfterEnd = bonusFont.Shows(frame, c.x, 185, text);
+                        if (now >= eatenNow + 250 && popupAfterEnd < 0)
+                            popupAfterEnd = bonusFont.Shows(frame, c.x, 185, text);
                     }
                 }
                 if (eatenAt >= 0 && now > eatenNow + 300) r.Stop();

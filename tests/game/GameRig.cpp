@@ -343,8 +343,7 @@ int ArtOracle::FrameShown(const uint8_t* frame, int x, int y) const {
     for (int k = 0; k < FrameCount(); ++k) {
         const Rect& r = m_rects[k];
         int opaque = 0;
-        if (SheetShows(m_pixels, m_width, m_height, r.x, r.y, r.w, r.h, frame, x, y, &opaque) && opaque > 0)
-            return k;
+        if (SheetShows(m_pixels, m_width, m_height, r.x, r.y, r.w, r.h, frame, x, y, &opaque) && opaque > 0) return k;
     }
     return -1;
 }

@@ -156,9 +156,8 @@ TEST(PlayFlow, SuperPillFrightensAndSlowsTheGhostsThroughItsWarningToItsEnd) {
     const auto stop = std::find_if(s.begin(), s.end(), [](const HeadlessSound& h) {
         return h.index == SND_SUPER_WARNING && h.event == SOUND_STOP;
     });
-    const auto play = std::find_if(s.begin(), s.end(), [](const HeadlessSound& h) {
-        return h.index == SND_SUPER_PILL && h.event == SOUND_START;
-    });
+    const auto play = std::find_if(
+        s.begin(), s.end(), [](const HeadlessSound& h) { return h.index == SND_SUPER_PILL && h.event == SOUND_START; });
     ASSERT_NE(stop, s.end());
     ASSERT_NE(play, s.end());
     EXPECT_LT(stop - s.begin(), play - s.begin()) << "the warning stops before the super pill sound";
@@ -223,8 +222,8 @@ TEST(PlayFlow, GhostPointsDoubleInEatenOrderAndWrapAcrossASecondSuperPill) {
                     if (!last.Has(SND_GHOST_DIE + g, SOUND_START)) continue;
                     const ActorProbe& gh = p.ghosts[g];
                     const int x = gh.x + 1 + (points < 1000 ? 2 : 0);
-                    eaten.push_back({n - 1, g, points,
-                                     bonusFont.Shows(GameRig::Frame(), x, gh.y + 15, std::to_string(points))});
+                    eaten.push_back(
+                        {n - 1, g, points, bonusFont.Shows(GameRig::Frame(), x, gh.y + 15, std::to_string(points))});
                 }
                 if (last.Has(SND_SUPER_PILL, SOUND_START) && eaten.size() >= 2) bPass = n - 1;
             }
@@ -262,8 +261,7 @@ TEST(PlayFlow, GhostPointsDoubleInEatenOrderAndWrapAcrossASecondSuperPill) {
     EXPECT_EQ(passes[bPass].probe.score - passes[bPass - 1].probe.score, 100);
     // One effect throughout: the fifth is eaten before B's period ends.
     EXPECT_LT(passes[eaten[4].pass].Now(), passes[bPass].Now() + 750);
-    for (int i = eaten[0].pass; i <= eaten[4].pass; ++i)
-        ASSERT_EQ(passes[i].probe.lives, 3) << "pass " << i + 1;
+    for (int i = eaten[0].pass; i <= eaten[4].pass; ++i) ASSERT_EQ(passes[i].probe.lives, 3) << "pass " << i + 1;
 }
 
 // A loop of 30 cells through the ghosts' way out of the box (columns 13 and
