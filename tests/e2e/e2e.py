@@ -705,6 +705,27 @@ def second_run(s):
     s.check_audio(2.0)
 
 
+def alt_tab_run(s):
+    s.begin("left Alt + Tab quits from play with the table saved")
+    s.start(TABLE_1)
+    s.find_window()
+    s.wait_for("the title screen", s.is_title, 15)
+    s.key("Return")
+    wait_for_play(s, "Return")
+    # Alt held, then Tab pressed while it is down.
+    s.xdotool("keydown", "Alt_L")
+    time.sleep(0.08)
+    s.key("Tab")
+    time.sleep(0.08)
+    s.xdotool("keyup", "Alt_L")
+    status = s.wait_exit(8)
+    if status is None:
+        raise Failure("the game did not end after left Alt + Tab")
+    if status != 0:
+        raise Failure("exit status %d after left Alt + Tab; output: %s" % (status, s.game_log()))
+    s.check_saved(TABLE_1)
+
+
 def third_run(s):
     s.begin("a fatal error's message box waits for OK")
     s.start(None)  # no high-score file: start-up cannot go on
@@ -776,7 +797,7 @@ def main():
     code = 0
     try:
         for name, run in (("run1-keys-mouse-pause", first_run), ("run2-f11-close", second_run),
-                          ("run3-fatal-box", third_run)):
+                          ("run3-alt-tab", alt_tab_run), ("run4-fatal-box", third_run)):
             s = Session(name, args, xvfb, palette, font)
             s.title_image, s.dialog_image, s.player_colours = title_image, dialog_image, player_colours
             try:

@@ -120,7 +120,6 @@ private:
     std::string m_chars;
     std::vector<uint8_t> m_pixels;  // top-down, m_width wide
     int m_width = 0, m_height = 0;
-    friend class ArtOracle;
 };
 
 // The frames of an animation sheet (a .bmp with its .dat), compared with
