@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <string>
 #include <vector>
 
@@ -41,20 +39,10 @@ bool RunGuarded(F f) {
 struct Rig {
     CDisplay display;
     CFrameTimer timer;
-    // Whatever a target writes goes here, never to the current directory
-    // (libFuzzer reads its corpus relative to it).
-    std::string scratch;
     Rig() {
-        char tmpl[] = "/tmp/vornix-fuzz-XXXXXX";
-        const char* dir = mkdtemp(tmpl);
-        scratch = dir ? dir : "/tmp";
         Headless_Reset();
         Sys_SetFatalHook(ThrowRefused);
         display.Init();
-    }
-    ~Rig() {
-        std::error_code ec;
-        if (scratch != "/tmp") std::filesystem::remove_all(scratch, ec);
     }
     // One frame on the clock, so animations advance.
     void Tick() {

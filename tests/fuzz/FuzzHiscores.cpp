@@ -1,8 +1,11 @@
 // The high-score file: loaded, shown, given a new score, saved and loaded
 // again. Whatever the file held, the saved table must read back as itself:
 // a second save writes the same bytes as the first.
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "FuzzCommon.h"
 #include "gfx/BitmapFont.h"
@@ -40,9 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return &f;
     }();
     static CKeyboard keyboard;  // only held: name entry is not run here
-    // Saved to the scratch directory: the fuzzed bytes are served from memory
-    // under the same path, so the first load reads them, not the disk.
-    static const std::string path = rig.scratch + "/hiscores.dat";
+    // Saved in a scratch directory of this process, never the current one
+    // (libFuzzer reads its corpus relative to it). The fuzzed bytes are
+    // served from memory under the same path, so the first load reads them.
+    static const std::string path = [] {
+        static char dir[] = "/tmp/vornix-fuzz-XXXXXX";
+        if (!mkdtemp(dir)) __builtin_trap();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
+        return std::string(dir) + "/hiscores.dat";
+    }();
 
     fuzz::Serve(path.c_str(), data, size);
     const int newScore = size >= 4 ? static_cast<int>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24) : 0;

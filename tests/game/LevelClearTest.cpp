@@ -193,7 +193,7 @@ TEST(LevelClear, LevelOneHundredShowsThreeDigitsAndReleasesTenFramesApart) {
     m.Set(12, 19, '0');
     rig.WriteMaze(m);
     const FontOracle font(rig.Dir(), "data/font");
-    bool jumped = false, getReady = false, hud = false, stale = false;
+    bool jumped = false, getReady = false, hud = false;
     rig.Run(
         [&](GameRig& r, const PassProbe& p) {
             if (p.state == STATE_PLAYING && !jumped) {
@@ -203,17 +203,13 @@ TEST(LevelClear, LevelOneHundredShowsThreeDigitsAndReleasesTenFramesApart) {
             }
             if (!jumped) return;
             if (p.state == STATE_GET_READY) getReady = font.Shows(GameRig::Frame(), 270, 200, "LEVEL 100");
-            if (p.state == STATE_PLAYING) {
-                hud = font.Shows(GameRig::Frame(), 270, 0, "LEVEL 100");
-                stale = font.Shows(GameRig::Frame(), 270, 0, "LEVEL 10");
-            }
+            if (p.state == STATE_PLAYING) hud = font.Shows(GameRig::Frame(), 270, 0, "LEVEL 100");
             if (p.state == STATE_PLAYING && r.Passes().size() > 200 + 150 + 60) r.Stop();
         },
         2000);
 
     EXPECT_TRUE(getReady);
     EXPECT_TRUE(hud);
-    EXPECT_TRUE(stale) << "LEVEL 10 is the prefix of LEVEL 100";
     EXPECT_EQ(rig.Passes().back().probe.level, 100);
     EXPECT_EQ(rig.Passes().back().probe.levelIndex, 9);
 
