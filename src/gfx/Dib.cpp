@@ -161,7 +161,11 @@ int CDib::Load(const void* resource, uint32_t size) {
     if (bitsSize == 0) {
         const int64_t stride = StrideOf(I32(res + kBiWidth), U16(res + kBiBitCount));
         const int64_t height = I32(res + kBiHeight);
-        bitsSize = static_cast<uint64_t>((stride < 0 ? -stride : stride) * (height < 0 ? -height : height));
+        const uint64_t rowBytes = static_cast<uint64_t>(stride < 0 ? -stride : stride);
+        const uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
+        // A huge width and height must not overflow the product: anything
+        // beyond the limit is refused below.
+        bitsSize = (rowBytes != 0 && rows > kMaxBitsSize / rowBytes) ? kMaxBitsSize + 1 : rowBytes * rows;
     }
     if (bitsSize > kMaxBitsSize) {
         Trace("[CDib::Load] : Unable to allocate memory for bitmap image data.\n");

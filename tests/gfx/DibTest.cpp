@@ -166,6 +166,24 @@ TEST_F(DibTest, ResourceLoadStartsAtTheInfoHeader) {
     EXPECT_EQ(0, dib.Load(res.data(), static_cast<uint32_t>(res.size())));
 }
 
+TEST_F(DibTest, ResourceWithHugeDimensionsIsRefusedWithoutOverflow) {
+    // Stride times height, worked out from these, lies far beyond 64 bits.
+    BmpLayout s;
+    s.width = 1;
+    s.height = 1;
+    std::vector<uint8_t> file = MakeBmp(s);
+    std::vector<uint8_t> res(file.begin() + 14, file.end());
+    Put32(res, 4, 0x2500004D);                          // biWidth
+    Put32(res, 8, static_cast<uint32_t>(-8454144));     // biHeight, top-down
+    res[14] = 37669 & 0xFF;                             // biBitCount
+    res[15] = 37669 >> 8;
+    Put32(res, 20, 0);                                  // biSizeImage: computed
+    Put32(res, 32, 0);                                  // no colour table
+    CDib dib;
+    EXPECT_EQ(0, dib.Load(res.data(), static_cast<uint32_t>(res.size())));
+    EXPECT_EQ(nullptr, dib.GetBits());
+}
+
 TEST_F(DibTest, DrawCopiesAnEightBitImageClippedToTheTarget) {
     BmpLayout s;
     s.width = 3;
