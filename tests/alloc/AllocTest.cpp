@@ -2,6 +2,7 @@
 // pass after start-up is counted through a replaced global operator new,
 // over title, play and pause passes of the real game on the generated data.
 // With VX_ALLOC_BACKTRACE set, each counted allocation prints a backtrace.
+#include "common/FatalTrap.h"
 #include <execinfo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -81,7 +82,6 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 namespace {
 namespace fs = std::filesystem;
 
-[[noreturn]] void ThrowFatal(const char* message) { throw std::runtime_error(message ? message : ""); }
 
 // Several megabytes: static storage, as in the game.
 alignas(CGame) unsigned char g_gameStorage[sizeof(CGame)];

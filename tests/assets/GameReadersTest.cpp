@@ -1,5 +1,6 @@
 // The generated data read by the game's own loaders, exactly as start-up
 // reads it: a file the game could not use ends the test with its message.
+#include "common/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,10 +16,6 @@
 #include "platform/headless/Headless.h"
 
 namespace {
-struct Fatal : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-[[noreturn]] void ThrowFatal(const char* message) { throw Fatal(message); }
 
 alignas(CGame) unsigned char g_storage[sizeof(CGame)];
 
@@ -35,7 +32,7 @@ TEST(AssetReaders, StartUpLoadsEveryGeneratedFile) {
     std::string failure;
     try {
         game->Init();
-    } catch (const Fatal& e) {
+    } catch (const FatalTrapped& e) {
         failure = e.what();
     }
     EXPECT_EQ(failure, "") << "start-up refused the generated data";

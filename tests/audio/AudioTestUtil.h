@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures for the audio tests: RIFF/WAVE bytes built in memory, a fatal
 // hook that throws, and a recorder of buffer events.
+#include "common/FatalTrap.h"
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -84,11 +85,8 @@ inline PAudioFormat DeviceFormat(uint16_t channels = 1, uint32_t rate = SND_DEVI
     return f;
 }
 
-struct FatalCalled : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] inline void ThrowingHook(const char* message) { throw FatalCalled(message); }
+using FatalCalled = FatalTrapped;
+constexpr FatalHook ThrowingHook = ThrowFatal;
 
 // Every buffer event since the last Clear, as (index, event).
 struct EventLog {
@@ -126,12 +124,7 @@ protected:
     // Runs f and returns the FatalError message, or "" when none came.
     template <typename F>
     static std::string FatalMessage(F f) {
-        try {
-            f();
-        } catch (const FatalCalled& e) {
-            return e.what();
-        }
-        return "";
+        return FatalMessageOf(f);
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "common/FatalTrap.h"
 #include "game/GameRig.h"
 
 #include <unistd.h>
@@ -92,7 +93,6 @@ int PassRecord::Count(int index, int event) const {
 // GameRig -------------------------------------------------------------------
 
 namespace {
-[[noreturn]] void ThrowFatal(const char* message) { throw std::runtime_error(message ? message : "?"); }
 
 alignas(CGame) unsigned char g_gameStorage[sizeof(CGame)];
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Shared test rig: BMP and text fixtures served from memory through the real
 // file layer, a headless display, and FatalError turned into an exception.
+#include "common/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,11 +22,7 @@ inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
     return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
 
-struct FatalCalled : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-inline void ThrowFatal(const char* message) { throw FatalCalled(message); }
+using FatalCalled = FatalTrapped;
 
 // Runs stmt and expects FatalError with exactly this message.
 #define EXPECT_FATAL(stmt, message)                                   \

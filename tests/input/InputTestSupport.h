@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the input tests: a fresh headless backend with a main
 // window, and fatal errors turned into exceptions carrying the message.
+#include "common/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -9,7 +10,6 @@
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
 
-[[noreturn]] inline void ThrowFatal(const char* message) { throw std::runtime_error(message); }
 
 class HeadlessInputTest : public ::testing::Test {
 protected:
@@ -24,13 +24,3 @@ protected:
     }
 };
 
-// Runs f and returns the fatal message it raised ("" when none).
-template <class F>
-std::string FatalMessageOf(F f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}

@@ -3,6 +3,7 @@
 // script: the test sees every pass through the pass hook and sets the input
 // of the next one. For what the trace cannot show (the clock, devices that
 // are missing).
+#include "common/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,7 +105,6 @@ private:
         alignas(CGame) static unsigned char buf[sizeof(CGame)];
         return buf;
     }
-    [[noreturn]] static void ThrowFatal(const char* message) { throw std::runtime_error(message); }
     static void OnPass(const PassProbe& probe, const HeadlessSound* sounds, int count, void* context) {
         auto* self = static_cast<InProcessGame*>(context);
         PassRecord rec;

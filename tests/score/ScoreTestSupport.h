@@ -3,6 +3,7 @@
 // made here (glyph g of the main font is a 4 x 2 block of colour 1 + g, of
 // the bonus font colour 101 + g), a keyboard, a frame clock, and fatal errors
 // turned into exceptions.
+#include "common/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,17 +25,6 @@
 #include "platform/headless/Headless.h"
 #include "score/ScoreBoard.h"
 
-[[noreturn]] inline void ThrowFatal(const char* message) { throw std::runtime_error(message); }
-
-template <class F>
-std::string FatalMessageOf(F f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // The font's characters; the last one, '?', is what missing characters show.
 constexpr char kFontChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ :_?";

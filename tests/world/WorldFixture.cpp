@@ -19,7 +19,6 @@ std::map<std::string, std::string>& Files() {
     return files;
 }
 
-[[noreturn]] void ThrowFatal(const char* message) { throw FatalErrorThrown(message); }
 
 void Put16(std::string& s, int v) {
     s += static_cast<char>(v & 0xFF);

@@ -2,6 +2,7 @@
 // Small worlds for the maze tests: images, descriptors and mazes written by
 // the test into memory files, loaded through the real classes on the
 // headless platform.
+#include "common/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -52,19 +53,10 @@ void PutLevelFile(const std::string& text);
 // Counts frames on the clock (paced by the virtual tick count).
 void Advance(CFrameTimer& timer, int frames);
 
-// The fatal hook throws this, so a refusal can be expected.
-struct FatalErrorThrown : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-// Runs f and gives the FatalError message it raised ("" when none).
+// The fatal hook throws FatalTrapped, so a refusal can be expected.
 template <class F>
 std::string FatalMessage(F f) {
-    try {
-        f();
-    } catch (const FatalErrorThrown& e) {
-        return e.what();
-    }
-    return "";
+    return FatalMessageOf(f);
 }
 
 // Display, clock, keyboard, maze, player and four ghosts of one test.
