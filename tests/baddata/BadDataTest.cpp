@@ -180,6 +180,10 @@ struct Case {
     Damage damage;
 };
 
+// Readable parameters in the test log (the name already says it all).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.file->name << ", " << kDamageNames[c.damage]; }
+void PrintTo(const DataFile* f, std::ostream* os) { *os << f->name; }
+
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     std::string name = info.param.file->name;
     for (char& c : name)
