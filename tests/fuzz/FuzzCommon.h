@@ -3,6 +3,7 @@
 // frame clock, FatalError turned into an exception (a refused file is a
 // normal result, not a finding), and small well-formed fixtures for the files
 // a target does not fuzz, served from memory under their game paths.
+#include "common/TestBmp.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -62,41 +63,10 @@ inline void Serve(const char* path, const void* data, size_t size) { File_SetMem
 inline void Serve(const char* path, const std::string& bytes) { Serve(path, bytes.data(), bytes.size()); }
 inline void ClearFiles() { File_ClearMemoryFiles(); }
 
-inline void Put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-inline void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
-// A well-formed 8-bit bottom-up BMP, width x height, pixel (x, y) coloured
+// A well-formed 8-bit BMP, width x height, pixel (x, y) coloured
 // 1 + (x / 10 + y / 10) % 250 so frames of 10 pixels differ.
 inline std::string Bmp(int width, int height) {
-    const uint32_t stride = (static_cast<uint32_t>(width) + 3) & ~3u;
-    const uint32_t pixels = stride * static_cast<uint32_t>(height);
-    const uint32_t offset = 14 + 40 + 256 * 4;
-    std::string s = "BM";
-    Put32(s, offset + pixels);
-    Put32(s, 0);
-    Put32(s, offset);
-    Put32(s, 40);
-    Put32(s, static_cast<uint32_t>(width));
-    Put32(s, static_cast<uint32_t>(height));
-    Put16(s, 1);
-    Put16(s, 8);
-    Put32(s, 0);
-    Put32(s, pixels);
-    Put32(s, 0);
-    Put32(s, 0);
-    Put32(s, 256);
-    Put32(s, 0);
-    for (uint32_t i = 0; i < 256; ++i) Put32(s, i * 0x010101u);
-    for (int row = height - 1; row >= 0; --row)
-        for (uint32_t x = 0; x < stride; ++x)
-            s += static_cast<char>(x < static_cast<uint32_t>(width) ? 1 + (x / 10 + row / 10) % 250 : 0);
-    return s;
+    return MakeBmp8(width, height, [](int x, int y) { return static_cast<uint8_t>(1 + (x / 10 + y / 10) % 250); });
 }
 
 // A frame descriptor of `frames` side-by-side frames of w x h.

@@ -3,6 +3,7 @@
 // made here (glyph g of the main font is a 4 x 2 block of colour 1 + g, of
 // the bonus font colour 101 + g), a keyboard, a frame clock, and fatal errors
 // turned into exceptions.
+#include "common/TestBmp.h"
 #include "common/FatalTrap.h"
 #include <gtest/gtest.h>
 
@@ -34,39 +35,9 @@ constexpr int kGlyphH = 2;
 constexpr uint8_t kMainBase = 1;
 constexpr uint8_t kBonusBase = 101;
 
-inline void Put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-inline void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
-// An 8-bit bottom-up BMP of the glyph strip.
+// An 8-bit BMP of the glyph strip: glyph k is filled with base + k.
 inline std::string GlyphStripBmp(uint8_t base) {
-    const uint32_t width = kGlyphs * kGlyphW;  // a multiple of 4: no row padding
-    const uint32_t pixels = width * kGlyphH;
-    const uint32_t offset = 14 + 40 + 256 * 4;
-    std::string s = "BM";
-    Put32(s, offset + pixels);
-    Put32(s, 0);
-    Put32(s, offset);
-    Put32(s, 40);
-    Put32(s, width);
-    Put32(s, kGlyphH);
-    Put16(s, 1);
-    Put16(s, 8);
-    Put32(s, 0);
-    Put32(s, pixels);
-    Put32(s, 0);
-    Put32(s, 0);
-    Put32(s, 256);
-    Put32(s, 0);
-    for (int i = 0; i < 256; ++i) Put32(s, static_cast<uint32_t>(i) * 0x010101u);
-    for (int row = 0; row < kGlyphH; ++row)
-        for (uint32_t x = 0; x < width; ++x) s += static_cast<char>(base + x / kGlyphW);
-    return s;
+    return MakeBmp8(kGlyphs * kGlyphW, kGlyphH, [base](int x, int) { return static_cast<uint8_t>(base + x / kGlyphW); });
 }
 
 inline std::string GlyphStripDat() {

@@ -1,3 +1,4 @@
+#include "common/TestBmp.h"
 #include "WorldFixture.h"
 
 #include <cstdlib>
@@ -19,15 +20,6 @@ std::map<std::string, std::string>& Files() {
     return files;
 }
 
-
-void Put16(std::string& s, int v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, int v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, (v >> 16) & 0xFFFF);
-}
 
 std::string Tabbed(std::initializer_list<int> values) {
     std::string line;
@@ -56,30 +48,7 @@ void PutFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string MakeBmp(int width, int height, int (*colour)(int x, int y)) {
-    const int stride = (width + 3) & ~3;
-    const int offBits = 14 + 40 + 256 * 4;
-    const int size = offBits + stride * height;
-    std::string s;
-    s += "BM";
-    Put32(s, size);
-    Put32(s, 0);
-    Put32(s, offBits);
-    Put32(s, 40);
-    Put32(s, width);
-    Put32(s, height);
-    Put16(s, 1);
-    Put16(s, 8);
-    Put32(s, 0);
-    Put32(s, stride * height);
-    Put32(s, 2835);
-    Put32(s, 2835);
-    Put32(s, 256);
-    Put32(s, 0);
-    for (int i = 0; i < 256; ++i) Put32(s, (i << 16) | (i << 8) | i);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < stride; ++x) s += static_cast<char>(x < width ? colour(x, y) : 0);
-    }
-    return s;
+    return MakeBmp8(width, height, [colour](int x, int y) { return static_cast<uint8_t>(colour(x, y)); });
 }
 
 std::string FrameSheetDat(const std::vector<RECT>& frames) {
