@@ -78,8 +78,8 @@ int CKeyboard::GetHeld(int key) const {
 }
 
 void CKeyboard::Release() {
-    // The device goes before the input system it was made from (CInput is
-    // released after the keyboard at shutdown).
+    // The device keeps no link to the input system it was made from, so it
+    // may go after it (shutdown releases CInput first).
     if (m_pDevice) Kbd_Destroy(m_pDevice);
     m_pDevice = nullptr;
     m_pInput = nullptr;
