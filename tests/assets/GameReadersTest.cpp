@@ -20,14 +20,28 @@ namespace {
 alignas(CGame) unsigned char g_storage[sizeof(CGame)];
 
 bool HaveData() { return std::filesystem::exists(std::filesystem::path(VX_RUN_DIR) / "data" / "level.dat"); }
+
+// Runs in the run directory with the generated data, FatalError trapped.
+class AssetReaders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveData()) GTEST_SKIP() << "generated data/ missing: build the data target first";
+        m_old = std::filesystem::current_path();
+        std::filesystem::current_path(VX_RUN_DIR);
+        Headless_Reset();
+        Sys_SetFatalHook(ThrowFatal);
+    }
+    void TearDown() override {
+        if (m_old.empty()) return;
+        Sys_SetFatalHook(nullptr);
+        Headless_Reset();
+        std::filesystem::current_path(m_old);
+    }
+    std::filesystem::path m_old;
+};
 }  // namespace
 
-TEST(AssetReaders, StartUpLoadsEveryGeneratedFile) {
-    if (!HaveData()) GTEST_SKIP() << "generated data/ missing: build the data target first";
-    const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(VX_RUN_DIR);
-    Headless_Reset();
-    Sys_SetFatalHook(ThrowFatal);
+TEST_F(AssetReaders, StartUpLoadsEveryGeneratedFile) {
     CGame* game = new (g_storage) CGame;
     std::string failure;
     try {
@@ -44,17 +58,9 @@ TEST(AssetReaders, StartUpLoadsEveryGeneratedFile) {
             EXPECT_GE(game->GetScoreBoard().GetEntry(row - 1).nScore, game->GetScoreBoard().GetEntry(row).nScore);
     }
     game->~CGame();
-    Sys_SetFatalHook(nullptr);
-    Headless_Reset();
-    std::filesystem::current_path(old);
 }
 
-TEST(AssetReaders, SpritesHaveTheAnimationsTheGameSelects) {
-    if (!HaveData()) GTEST_SKIP() << "generated data/ missing: build the data target first";
-    const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(VX_RUN_DIR);
-    Headless_Reset();
-    Sys_SetFatalHook(ThrowFatal);
+TEST_F(AssetReaders, SpritesHaveTheAnimationsTheGameSelects) {
     {
         CDisplay display;
         CFrameTimer timer;
@@ -102,7 +108,4 @@ TEST(AssetReaders, SpritesHaveTheAnimationsTheGameSelects) {
         ASSERT_NO_THROW(font.Load(&display, "data\\font.bmp", "data\\font.dat"));
         EXPECT_EQ(static_cast<int>(font.GetChars().size()), font.GetFrameCount());
     }
-    Sys_SetFatalHook(nullptr);
-    Headless_Reset();
-    std::filesystem::current_path(old);
 }

@@ -617,6 +617,15 @@ def player_moves(s, before, what):
     return after
 
 
+def expect_normal_end(s, what):
+    """The game ends within a few seconds, with exit status 0."""
+    status = s.wait_exit(8)
+    if status is None:
+        raise Failure("the game did not end after %s" % what)
+    if status != 0:
+        raise Failure("exit status %d after %s; output: %s" % (status, what, s.game_log()))
+
+
 def first_run(s):
     s.begin("the title screen appears")
     s.start(TABLE_1)
@@ -655,11 +664,7 @@ def first_run(s):
 
     s.begin("Escape on the title quits")
     s.key("Escape")
-    status = s.wait_exit(8)
-    if status is None:
-        raise Failure("the game did not end after Escape on the title")
-    if status != 0:
-        raise Failure("exit status %d after Escape on the title; output: %s" % (status, s.game_log()))
+    expect_normal_end(s, "Escape on the title")
     s.check_saved(TABLE_1)
     s.check_audio(2.0)
 
@@ -696,11 +701,7 @@ def second_run(s):
 
     s.begin("a close request quits with the table saved")
     s.close_request()
-    status = s.wait_exit(8)
-    if status is None:
-        raise Failure("the game did not end after the close request")
-    if status != 0:
-        raise Failure("exit status %d after the close request; output: %s" % (status, s.game_log()))
+    expect_normal_end(s, "the close request")
     s.check_saved(TABLE_2)
     s.check_audio(2.0)
 
@@ -718,11 +719,7 @@ def alt_tab_run(s):
     s.key("Tab")
     time.sleep(0.08)
     s.xdotool("keyup", "Alt_L")
-    status = s.wait_exit(8)
-    if status is None:
-        raise Failure("the game did not end after left Alt + Tab")
-    if status != 0:
-        raise Failure("exit status %d after left Alt + Tab; output: %s" % (status, s.game_log()))
+    expect_normal_end(s, "left Alt + Tab")
     s.check_saved(TABLE_1)
 
 
