@@ -13,10 +13,11 @@
 
 #include "game/Game.h"
 #include "platform/File.h"
-#include "platform/KeyNames.h"
+#include "driver/KeyNames.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
+#include "support/PassWatch.h"
 
 namespace fs = std::filesystem;
 // CPU time of this thread: other load on the machine does not inflate the
@@ -65,7 +66,7 @@ int g_taps[kMaxTaps];
 int g_tapCount = 0;
 
 int ScanCode(const char* name) {
-    const int code = Sys_ScanCodeFromKeyName(name);
+    const int code = KeyName_ToScanCode(name);
     if (code < 0) OnFatal(name);
     return code;
 }
@@ -105,7 +106,7 @@ struct RunContext {
     Clock::time_point passStart;
 };
 
-void OnPass(const PassProbe& probe, const HeadlessSound*, int, void* raw) {
+void OnPass(const PassProbe& probe, const PassSound*, int, void* raw) {
     RunContext& run = *static_cast<RunContext*>(raw);
     Rig_ConvertFrame();
     const Clock::time_point end = Clock::now();
@@ -184,9 +185,9 @@ void Rig_FinishGame() {
 void Rig_Run(RigVisitor visit, void* context) {
     RunContext run{visit, context, Game()->GetState(), Clock::now()};
     Headless_ClearQuit();
-    Headless_SetPassHook(OnPass, &run);
+    PassWatch_Start(Game(), OnPass, &run);
     Game()->MainLoop();
-    Headless_SetPassHook(nullptr, nullptr);
+    PassWatch_Stop();
 }
 
 void Rig_Tap(const char* keyName) {

@@ -123,7 +123,6 @@ void CGame::DispatchState() {
 
 void CGame::MainLoop() {
     std::string fpsText = "0";
-    PassProbe probe;
     m_nDeadline = m_timer.GetFrameCount() + 400;
     while (m_nState != STATE_QUIT) {
         m_keyboard.Update();
@@ -142,8 +141,7 @@ void CGame::MainLoop() {
             const uint32_t elapsed = Sys_GetTickCount() - frameStart;
             if (elapsed != 0) fpsText = IntToString(static_cast<int32_t>(1000u / elapsed));
         }
-        FillProbe(probe);
-        Sys_PassEnd(probe);
+        Sys_PassEnd();
         // A closed window ends the game the orderly way, so the table is saved.
         if (Sys_QuitRequested()) m_nState = STATE_QUIT;
     }

@@ -54,7 +54,7 @@ public:
 
     // Runs the handler of the current state (one pass's step 5).
     void DispatchState();
-    // What the headless trace shows of this pass.
+    // What this pass showed (GameProbe.h; in the vx_probe library).
     void FillProbe(PassProbe& probe) const;
 
     int GetState() const { return m_nState; }

@@ -1,6 +1,8 @@
-// What the headless trace shows of the game after a pass.
+// What the game shows about itself after a pass, for the headless trace.
+// A library of its own: the desktop program never fills it.
+#include "game/GameProbe.h"
+
 #include "game/Game.h"
-#include "platform/Platform.h"
 
 namespace {
 void FillActor(ActorProbe& a, POINT pos, int dir, int anim) {

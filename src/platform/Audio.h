@@ -2,8 +2,8 @@
 // Sound: one output device and any number of sound buffers, mixed in
 // software with saturation. The device format is 22050 Hz, 16-bit, mono;
 // a buffer created in another PCM format is converted once, at creation.
-// Shared by both backends (Mixer.cpp); the backend only moves the mixed
-// samples to its output (AudioBackend.h).
+// Shared by every backend (Mixer.cpp); the backend only moves the mixed
+// samples to its output (AudioBackend.h) and defines Snd_Open.
 #include <cstdint>
 
 #include "platform/Platform.h"
@@ -53,8 +53,8 @@ uint32_t Snd_GetStatus(const PSoundBuffer* buffer);
 // backend's output with the backend lock held (SDL: inside the callback).
 void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames);
 
-// What buffers do, for the headless trace: `index` is the buffer's creation
-// order on its device.
+// An observer of what buffers do (one at a time; null removes it): `index`
+// is the buffer's creation order on its device.
 enum SoundEvent { SND_EVENT_START, SND_EVENT_RESUME, SND_EVENT_STOP };
 using SoundEventHook = void (*)(int index, SoundEvent event);
 void Snd_SetEventHook(SoundEventHook hook);

@@ -1,11 +1,19 @@
 #pragma once
-// What the shared mixer (Mixer.cpp) needs from a backend.
+// The sound output a backend gives the shared mixer (Mixer.cpp). The
+// backend's Snd_Open makes its device with Snd_OpenWithOutput, so the mixer
+// reaches the backend only through this table.
 #include "platform/Audio.h"
 
-// Starts the output. Returns false when there is none. The backend calls
-// Snd_Mix from its own output thread whenever it wants samples.
-bool SndBackend_Open(PSoundDevice* device);
-void SndBackend_Close(PSoundDevice* device);
-// Guards buffer state against the output thread (no-ops when there is none).
-void SndBackend_Lock(PSoundDevice* device);
-void SndBackend_Unlock(PSoundDevice* device);
+struct SndOutput {
+    // Starts the output; false when there is none. The output calls Snd_Mix
+    // from its own thread whenever it wants samples.
+    bool (*open)(PSoundDevice* device);
+    void (*close)(PSoundDevice* device);
+    // Guard buffer state against the output thread (no-ops when there is none).
+    void (*lock)(PSoundDevice* device);
+    void (*unlock)(PSoundDevice* device);
+};
+
+// A device on that output; null when the output does not open. The table
+// must outlive the device.
+PSoundDevice* Snd_OpenWithOutput(const SndOutput& output);

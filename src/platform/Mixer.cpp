@@ -23,6 +23,7 @@ struct PSoundBuffer {
 };
 
 struct PSoundDevice {
+    const SndOutput* output = nullptr;
     PSoundBuffer* first = nullptr;
     int nextIndex = 0;
 };
@@ -77,10 +78,11 @@ void Convert(const PAudioFormat& f, const uint8_t* data, uint32_t inFrames, int1
 
 }  // namespace
 
-PSoundDevice* Snd_Open(WindowHandle /*window*/) {
+PSoundDevice* Snd_OpenWithOutput(const SndOutput& output) {
     PSoundDevice* device = new (std::nothrow) PSoundDevice;
     if (!device) return nullptr;
-    if (!SndBackend_Open(device)) {
+    device->output = &output;
+    if (!output.open(device)) {
         delete device;
         return nullptr;
     }
@@ -90,7 +92,7 @@ PSoundDevice* Snd_Open(WindowHandle /*window*/) {
 void Snd_Close(PSoundDevice* device) {
     if (!device) return;
     // The output stops first, so nothing mixes the buffers while they go.
-    SndBackend_Close(device);
+    device->output->close(device);
     PSoundBuffer* b = device->first;
     while (b) {
         PSoundBuffer* next = b->next;
@@ -130,26 +132,26 @@ PSoundBuffer* Snd_CreateBuffer(PSoundDevice* device, const PAudioFormat& format,
     buffer->length = outFrames;
     buffer->device = device;
 
-    SndBackend_Lock(device);
+    device->output->lock(device);
     buffer->index = device->nextIndex++;
     PSoundBuffer** link = &device->first;
     while (*link) link = &(*link)->next;
     *link = buffer;
-    SndBackend_Unlock(device);
+    device->output->unlock(device);
     return buffer;
 }
 
 void Snd_DestroyBuffer(PSoundBuffer* buffer) {
     if (!buffer) return;
     PSoundDevice* device = buffer->device;
-    SndBackend_Lock(device);
+    device->output->lock(device);
     for (PSoundBuffer** link = &device->first; *link; link = &(*link)->next) {
         if (*link == buffer) {
             *link = buffer->next;
             break;
         }
     }
-    SndBackend_Unlock(device);
+    device->output->unlock(device);
     delete[] buffer->samples;
     delete buffer;
 }
@@ -158,7 +160,7 @@ bool Snd_Play(PSoundBuffer* buffer, bool loop) {
     if (!buffer) return false;
     bool started = false;
     bool fromStart = false;
-    SndBackend_Lock(buffer->device);
+    buffer->device->output->lock(buffer->device);
     buffer->looping = loop;
     if (!buffer->playing) {
         // A one-shot that ran to its end has nothing left: it plays again.
@@ -167,17 +169,17 @@ bool Snd_Play(PSoundBuffer* buffer, bool loop) {
         buffer->playing = true;
         started = true;
     }
-    SndBackend_Unlock(buffer->device);
+    buffer->device->output->unlock(buffer->device);
     if (started) Notify(buffer, fromStart ? SND_EVENT_START : SND_EVENT_RESUME);
     return true;
 }
 
 bool Snd_Stop(PSoundBuffer* buffer) {
     if (!buffer) return false;
-    SndBackend_Lock(buffer->device);
+    buffer->device->output->lock(buffer->device);
     const bool wasPlaying = buffer->playing;
     buffer->playing = false;
-    SndBackend_Unlock(buffer->device);
+    buffer->device->output->unlock(buffer->device);
     if (wasPlaying) Notify(buffer, SND_EVENT_STOP);
     return true;
 }
@@ -185,20 +187,20 @@ bool Snd_Stop(PSoundBuffer* buffer) {
 bool Snd_SetPosition(PSoundBuffer* buffer, uint32_t sample) {
     if (!buffer) return false;
     bool ok = false;
-    SndBackend_Lock(buffer->device);
+    buffer->device->output->lock(buffer->device);
     if (sample < buffer->length) {
         buffer->position = sample;
         ok = true;
     }
-    SndBackend_Unlock(buffer->device);
+    buffer->device->output->unlock(buffer->device);
     return ok;
 }
 
 uint32_t Snd_GetPosition(const PSoundBuffer* buffer) {
     if (!buffer) return 0;
-    SndBackend_Lock(buffer->device);
+    buffer->device->output->lock(buffer->device);
     const uint32_t position = buffer->position;
-    SndBackend_Unlock(buffer->device);
+    buffer->device->output->unlock(buffer->device);
     return position;
 }
 
@@ -206,10 +208,10 @@ uint32_t Snd_GetLength(const PSoundBuffer* buffer) { return buffer ? buffer->len
 
 uint32_t Snd_GetStatus(const PSoundBuffer* buffer) {
     if (!buffer) return 0;
-    SndBackend_Lock(buffer->device);
+    buffer->device->output->lock(buffer->device);
     uint32_t status = 0;
     if (buffer->playing) status = SND_STATUS_PLAYING | (buffer->looping ? SND_STATUS_LOOPING : 0);
-    SndBackend_Unlock(buffer->device);
+    buffer->device->output->unlock(buffer->device);
     return status;
 }
 

@@ -6,9 +6,9 @@
 
 using WindowHandle = void*;
 
-// Called by main() before anything else. Returns -1 to go on, or an exit code
-// to end at once (for example a bad command line of the headless driver).
-int Sys_Startup(int argc, char** argv);
+// Called by main() before anything else: sets up the machine. False when
+// it cannot be used (the reason went to standard error).
+bool Sys_Startup();
 // Called by main() after the game has released everything.
 void Sys_Shutdown();
 
@@ -22,7 +22,7 @@ WindowHandle Sys_GetMainWindow();
 // Handles at most one pending window message. Returns true when one was
 // handled. A close request is recorded, not acted on.
 bool Sys_PeekAndDispatch();
-// True once the window was closed (or, headless, the script ran out).
+// True once the window was closed.
 bool Sys_QuitRequested();
 
 // A modal box with one OK button; returns when the user has pressed it.
@@ -34,38 +34,10 @@ void Sys_MessageBox(const char* caption, const char* text);
 uint32_t Sys_GetTickCount();
 void Sys_Sleep(uint32_t ms);
 
-// What the game shows about itself after a pass, for the headless trace.
-// Fields the game cannot fill stay PROBE_NULL.
-constexpr int32_t PROBE_NULL = INT32_MIN;
-
-struct ActorProbe {
-    int32_t x = PROBE_NULL;
-    int32_t y = PROBE_NULL;
-    int32_t dir = PROBE_NULL;
-    int32_t anim = PROBE_NULL;
-    int32_t frightened = PROBE_NULL;  // ghosts only
-    int32_t flashing = PROBE_NULL;    // ghosts only
-};
-
-struct PassProbe {
-    int32_t frame = PROBE_NULL;
-    int32_t state = PROBE_NULL;
-    int32_t level = PROBE_NULL;
-    int32_t levelIndex = PROBE_NULL;
-    int32_t score = PROBE_NULL;
-    int32_t lives = PROBE_NULL;
-    int32_t pillsLeft = PROBE_NULL;
-    int32_t bonus = PROBE_NULL;
-    ActorProbe player;
-    ActorProbe ghosts[4];
-    int32_t mouseX = PROBE_NULL;
-    int32_t mouseY = PROBE_NULL;
-};
-
 // Called by the main loop at the end of every pass (after the frame was
-// counted). The headless backend writes its trace line and shots here and
-// records a quit request when the script or the pass limit is done.
-void Sys_PassEnd(const PassProbe& probe);
+// counted). The headless machine mixes the pass's sound here and calls its
+// pass hook; on a desktop there is nothing to do.
+void Sys_PassEnd();
 
 // Fatal errors: when a hook is set, FatalError calls it instead of showing a
 // box and ending the process. The hook must not return (tests and fuzz

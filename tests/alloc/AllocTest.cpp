@@ -16,9 +16,10 @@
 
 #include "game/Game.h"
 #include "platform/File.h"
-#include "platform/KeyNames.h"
+#include "driver/KeyNames.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
+#include "support/PassWatch.h"
 
 namespace {
 // What the hook records; plain data, so recording allocates nothing.
@@ -114,7 +115,7 @@ struct Plan {
     bool done = false;
 };
 
-int Code(const char* name) { return Sys_ScanCodeFromKeyName(name); }
+int Code(const char* name) { return KeyName_ToScanCode(name); }
 
 void Tap(Plan& plan, const char* name) {
     plan.tapCode = Code(name);
@@ -130,7 +131,7 @@ void Steer(Plan& plan) {
     plan.heldDirection = next;
 }
 
-void OnPass(const PassProbe& probe, const HeadlessSound*, int, void* raw) {
+void OnPass(const PassProbe& probe, const PassSound*, int, void* raw) {
     Plan& plan = *static_cast<Plan*>(raw);
     const bool wasCounting = g_log.counting;
     g_log.counting = false;
@@ -213,11 +214,7 @@ TEST(AllocHook, CountsWhatItSees) {
 TEST_F(AllocTest, NoPassAllocatesAfterStartUp) {
     Headless_Reset();
     Sys_SetFatalHook(ThrowFatal);
-    // The driver's own buffers are made here, as in vornix-headless; the run
-    // ends when the plan is done, not by a pass count.
-    char arg0[] = "test_alloc", arg1[] = "--passes", arg2[] = "1000000000";
-    char* argv[] = {arg0, arg1, arg2};
-    ASSERT_EQ(Sys_Startup(3, argv), -1);
+    // The run ends when the plan is done.
     Sys_CreateMainWindow("Vornix");
 
     CGame* game = new (g_gameStorage) CGame;
@@ -225,16 +222,15 @@ TEST_F(AllocTest, NoPassAllocatesAfterStartUp) {
     g_log.count = 0;
     try {
         game->Init();
-        Headless_SetPassHook(OnPass, &plan);
+        PassWatch_Start(game, OnPass, &plan);
         game->MainLoop();
     } catch (const std::exception& e) {
         ADD_FAILURE() << "fatal error: " << e.what();
     }
     g_log.counting = false;
-    Headless_SetPassHook(nullptr, nullptr);
+    PassWatch_Stop();
     game->Release();
     game->~CGame();
-    Sys_Shutdown();
     Headless_Reset();
 
     ASSERT_TRUE(plan.done) << "the run ended before its plan, in state " << plan.state;

@@ -1,5 +1,6 @@
 // The platform boundary: game code includes no SDL or OS header. Only
-// src/platform/ talks to the OS, and only src/platform/sdl/ to SDL.
+// src/platform/ and the headless driver above the game talk to the OS, and
+// only src/platform/sdl/ to SDL.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,7 +62,7 @@ TEST(Boundary, OnlyTheSdlBackendIncludesSdl) {
 
 TEST(Boundary, OnlyThePlatformLayerIncludesOsHeaders) {
     for (const Include& inc : IncludesUnder(fs::path(VX_SOURCE_DIR) / "src")) {
-        if (Under(inc.file, "platform/")) continue;
+        if (Under(inc.file, "platform/") || Under(inc.file, "driver/")) continue;
         EXPECT_FALSE(IsOsHeader(inc.header)) << inc.file << ":" << inc.line << " includes " << inc.header;
     }
 }

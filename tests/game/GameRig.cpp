@@ -85,7 +85,7 @@ bool PassRecord::Has(int index, int event) const { return Count(index, event) > 
 
 int PassRecord::Count(int index, int event) const {
     int n = 0;
-    for (const HeadlessSound& s : sounds)
+    for (const PassSound& s : sounds)
         if (s.index == index && s.event == event) ++n;
     return n;
 }
@@ -201,11 +201,11 @@ void GameRig::ForceBonusDelay(int delay) {
     throw std::runtime_error("no seed gives that bonus delay");
 }
 
-void GameRig::Hook(const PassProbe& probe, const HeadlessSound* sounds, int count, void* context) {
+void GameRig::Hook(const PassProbe& probe, const PassSound* sounds, int count, void* context) {
     static_cast<GameRig*>(context)->OnPass(probe, sounds, count);
 }
 
-void GameRig::OnPass(const PassProbe& probe, const HeadlessSound* sounds, int count) {
+void GameRig::OnPass(const PassProbe& probe, const PassSound* sounds, int count) {
     PassRecord rec;
     rec.probe = probe;
     rec.sounds.assign(sounds, sounds + count);
@@ -227,12 +227,12 @@ void GameRig::Run(const Driver& driver, int maxPasses) {
 
     Headless_Reset();
     Sys_SetFatalHook(ThrowFatal);
-    Headless_SetPassHook(&GameRig::Hook, this);
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) throw std::runtime_error("getcwd failed");
     if (chdir(m_dir.c_str()) != 0) throw std::runtime_error("chdir failed");
 
     m_game = new (g_gameStorage) CGame;
+    PassWatch_Start(m_game, &GameRig::Hook, this);
     std::string failure;
     try {
         m_game->Init();
@@ -240,10 +240,10 @@ void GameRig::Run(const Driver& driver, int maxPasses) {
     } catch (const std::exception& e) {
         failure = e.what();
     }
+    PassWatch_Stop();
     m_game->~CGame();
     m_game = nullptr;
 
-    Headless_SetPassHook(nullptr, nullptr);
     Sys_SetFatalHook(nullptr);
     Headless_Reset();
     if (chdir(cwd) != 0) failure += " (and chdir back failed)";

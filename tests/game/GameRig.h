@@ -10,6 +10,7 @@
 #include "game/Game.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
+#include "support/PassWatch.h"
 
 // Cell codes of a test maze, [row][col]. Starts as solid wall with a top row
 // of invisible walls, so the HUD is drawn over black.
@@ -39,7 +40,7 @@ struct TestMaze {
 
 struct PassRecord {
     PassProbe probe;
-    std::vector<HeadlessSound> sounds;
+    std::vector<PassSound> sounds;
     // The game's "now" during the pass: the probe is filled after the frame
     // was counted.
     int Now() const { return probe.frame - 1; }
@@ -89,8 +90,8 @@ public:
     static void ForceBonusDelay(int delay);
 
 private:
-    static void Hook(const PassProbe& probe, const HeadlessSound* sounds, int count, void* context);
-    void OnPass(const PassProbe& probe, const HeadlessSound* sounds, int count);
+    static void Hook(const PassProbe& probe, const PassSound* sounds, int count, void* context);
+    void OnPass(const PassProbe& probe, const PassSound* sounds, int count);
 
     std::string m_dir;
     TestMaze m_maze;

@@ -153,11 +153,11 @@ TEST(PlayFlow, SuperPillFrightensAndSlowsTheGhostsThroughItsWarningToItsEnd) {
     // frightens again and starts both times afresh.
     ASSERT_LT(t2, w1 + 150) << "eaten while the warning played";
     const auto& s = passes[t2].sounds;
-    const auto stop = std::find_if(s.begin(), s.end(), [](const HeadlessSound& h) {
+    const auto stop = std::find_if(s.begin(), s.end(), [](const PassSound& h) {
         return h.index == SND_SUPER_WARNING && h.event == SOUND_STOP;
     });
     const auto play = std::find_if(
-        s.begin(), s.end(), [](const HeadlessSound& h) { return h.index == SND_SUPER_PILL && h.event == SOUND_START; });
+        s.begin(), s.end(), [](const PassSound& h) { return h.index == SND_SUPER_PILL && h.event == SOUND_START; });
     ASSERT_NE(stop, s.end());
     ASSERT_NE(play, s.end());
     EXPECT_LT(stop - s.begin(), play - s.begin()) << "the warning stops before the super pill sound";

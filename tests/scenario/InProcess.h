@@ -19,12 +19,13 @@
 #include "game/Game.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
+#include "support/PassWatch.h"
 
 namespace flow {
 
 struct PassRecord {
     PassProbe probe;
-    std::vector<HeadlessSound> sounds;
+    std::vector<PassSound> sounds;
     uint32_t ticks = 0;  // the virtual clock at the end of the pass
 };
 
@@ -64,19 +65,20 @@ public:
         m_maxPasses = maxPasses;
         m_step = std::move(step);
         passes.clear();
-        Headless_SetPassHook(&OnPass, this);
         CGame* game = new (Storage()) CGame;
+        PassWatch_Start(game, &OnPass, this);
         try {
             game->Init();
             game->MainLoop();
         } catch (...) {
+            PassWatch_Stop();
             game->~CGame();
             throw;
         }
         m_lastState = game->GetState();
         game->Release();
+        PassWatch_Stop();
         game->~CGame();
-        Headless_SetPassHook(nullptr, nullptr);
     }
 
     std::string ReadData(const char* name) const {
@@ -105,7 +107,7 @@ private:
         alignas(CGame) static unsigned char buf[sizeof(CGame)];
         return buf;
     }
-    static void OnPass(const PassProbe& probe, const HeadlessSound* sounds, int count, void* context) {
+    static void OnPass(const PassProbe& probe, const PassSound* sounds, int count, void* context) {
         auto* self = static_cast<InProcessGame*>(context);
         PassRecord rec;
         rec.probe = probe;

@@ -42,7 +42,7 @@ TEST(Silent, TheSameGameWithASoundDeviceReportsItsSounds) {
     ASSERT_EQ(run.passes.size(), 400u);
     bool music = false, click = false, pill = false;
     for (const PassRecord& p : run.passes)
-        for (const HeadlessSound& snd : p.sounds) {
+        for (const PassSound& snd : p.sounds) {
             music |= snd.index == SND_MUSIC1 && snd.event == 0;
             click |= snd.index == SND_BONUS_EAT && snd.event == 0;
             pill |= snd.index == SND_REG_PILL && snd.event == 0;

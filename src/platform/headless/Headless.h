@@ -1,13 +1,11 @@
 #pragma once
-// Controls of the headless backend for tests and the driver. Without
-// Sys_Startup the backend runs with no script: devices work, input is what
-// the test sets here, the clock is virtual (every tick-count read advances it
-// by 1 ms, Sys_Sleep by its argument), and no pass count ends the run (only
-// Headless_RequestClose does). Sys_PassEnd mixes the sound of the virtual
-// time since the last pass, so sounds play and end on that clock.
+// Controls of the headless machine: the in-memory backend with a virtual
+// clock (every tick-count read advances it by 1 ms, Sys_Sleep by its
+// argument), devices whose input is set here, a silent sound device mixed on
+// that clock, and the presented frame kept for inspection. Nothing ends a
+// run by itself: only Headless_RequestClose does.
+#include <cstddef>
 #include <cstdint>
-
-struct PSurface;
 
 // Input the next reads will see.
 void Headless_SetKey(int scanCode, bool down);
@@ -38,23 +36,28 @@ int Headless_GetPresentCount();
 const char* Headless_GetLastMessage();
 int Headless_GetMessageCount();
 
-// Writes an 8-bit indexed image as PNG (own encoder, no library). True on
-// success.
-bool Headless_WritePng(const char* path, const uint8_t* pixels, int width, int height, int pitch,
-                       const uint8_t* rgb);
-
-// In-process tests drive the game from here: called at the end of every
-// pass with what the game showed and the sounds of that pass (in order);
-// set keys for the next pass or request the close. Null removes it.
-struct PassProbe;
-struct HeadlessSound {
-    int32_t index;
-    int32_t event;  // SoundEvent: 0 start, 1 resume, 2 stop
+// Passes: a pass is one main-loop iteration, counted from 1. The first
+// device read of a pass opens it (Sys_PassEnd opens a pass that read no
+// device); Sys_PassEnd mixes the sound of the virtual time since the last
+// pass and then ends it.
+struct HeadlessPassHooks {
+    // When the pass opens, before its devices are read: set its input here.
+    void (*open)(int32_t pass, void* context) = nullptr;
+    // When the pass ends, after its sound was mixed.
+    void (*end)(int32_t pass, void* context) = nullptr;
+    void* context = nullptr;
 };
-using HeadlessPassHook = void (*)(const PassProbe& probe, const HeadlessSound* sounds, int soundCount,
-                                  void* context);
-void Headless_SetPassHook(HeadlessPassHook hook, void* context);
+void Headless_SetPassHooks(const HeadlessPassHooks& hooks);  // {} removes them
+int32_t Headless_GetPass();  // the number of the open or last pass, 0 before the first
 
-// Restores the defaults above (between tests) and forgets what Sys_Startup
-// set up; a fatal hook stays set.
+// Sound capture: while on, the mixed output of the virtual time is kept
+// (silence while no device is open). Switching it on starts a new capture.
+void Headless_SetAudioCapture(bool on);
+const int16_t* Headless_GetCapturedSamples(size_t* count);
+
+// Called by Sys_Exit before the process ends (to finish files). Null removes it.
+void Headless_SetExitHook(void (*hook)());
+
+// Restores the defaults above (between tests), removes the hooks and the
+// sound event hook; a fatal hook stays set.
 void Headless_Reset();

@@ -4,7 +4,7 @@
 
 #include "platform/InputDevice.h"
 #include "platform/headless/Headless.h"
-#include "platform/headless/HeadlessRig.h"
+#include "platform/headless/HeadlessInternal.h"
 
 struct PInput {
     int unused;

@@ -29,9 +29,8 @@ void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
     Snd_Mix(static_cast<PSoundDevice*>(userdata), reinterpret_cast<int16_t*>(stream),
             static_cast<uint32_t>(len) / sizeof(int16_t));
 }
-}  // namespace
 
-bool SndBackend_Open(PSoundDevice* device) {
+bool Open(PSoundDevice* device) {
     if (!device || FindId(device)) return false;
     Output* slot = nullptr;
     for (Output& o : g_outputs)
@@ -67,7 +66,7 @@ bool SndBackend_Open(PSoundDevice* device) {
     return true;
 }
 
-void SndBackend_Close(PSoundDevice* device) {
+void Close(PSoundDevice* device) {
     for (Output& o : g_outputs) {
         if (o.device != device || !device) continue;
         // Closing waits for a running callback, so the mixer is not touched
@@ -77,10 +76,15 @@ void SndBackend_Close(PSoundDevice* device) {
     }
 }
 
-void SndBackend_Lock(PSoundDevice* device) {
+void Lock(PSoundDevice* device) {
     if (const SDL_AudioDeviceID id = FindId(device)) SDL_LockAudioDevice(id);
 }
 
-void SndBackend_Unlock(PSoundDevice* device) {
+void Unlock(PSoundDevice* device) {
     if (const SDL_AudioDeviceID id = FindId(device)) SDL_UnlockAudioDevice(id);
 }
+
+constexpr SndOutput kOutput = {Open, Close, Lock, Unlock};
+}  // namespace
+
+PSoundDevice* Snd_Open(WindowHandle /*window*/) { return Snd_OpenWithOutput(kOutput); }

@@ -25,7 +25,3 @@ void Sdl_GetPixelScale(float* sx, float* sy);
 void Sdl_UpdateMouseMode();
 // Forgets mouse motion gathered so far (after focus came back).
 void Sdl_DiscardMouseMotion();
-
-// The PC set-1 scan code (extended keys 0x80 | code) a key reads as, or 0
-// when the game's snapshot does not carry it (F11 belongs to the backend).
-int Sdl_Set1FromScancode(SDL_Scancode code);

@@ -96,12 +96,6 @@ int32_t TakeWhole(float delta, float scale, float* rest) {
 }
 }  // namespace
 
-int Sdl_Set1FromScancode(SDL_Scancode code) {
-    for (const KeyMap& k : kKeys)
-        if (k.sdl == code) return k.set1;
-    return 0;
-}
-
 void Sdl_UpdateMouseMode() {
     const SdlBackend& sdl = Sdl_State();
     const SDL_bool on = (sdl.wantRelativeMouse && Sdl_HasFocus()) ? SDL_TRUE : SDL_FALSE;

@@ -62,17 +62,17 @@ void Sdl_SetFullscreen(bool fullscreen) {
     SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-int Sys_Startup(int, char**) {
+bool Sys_Startup() {
     // Nearest-neighbour scaling keeps the 8-bit art crisp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL cannot be initialized: %s\n", SDL_GetError());
-        return 1;
+        return false;
     }
     // Without an audio driver the game still runs, silent; the sound device
     // then fails to open.
     SDL_InitSubSystem(SDL_INIT_AUDIO);
-    return -1;
+    return true;
 }
 
 void Sys_Shutdown() {
@@ -165,7 +165,7 @@ uint32_t Sys_GetTickCount() { return static_cast<uint32_t>(SDL_GetTicks64()); }
 
 void Sys_Sleep(uint32_t ms) { SDL_Delay(ms); }
 
-void Sys_PassEnd(const PassProbe&) {}
+void Sys_PassEnd() {}
 
 void Sys_SetFatalHook(FatalHook hook) { g_fatalHook = hook; }
 

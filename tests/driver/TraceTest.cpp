@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/HeadlessRig.h"
+#include "driver/Trace.h"
 
 namespace {
 std::string Format(int32_t pass, const PassProbe& probe, const std::vector<SoundRecord>& sounds = {}) {
     char buf[2048];
-    const size_t n = Headless_FormatTraceLine(buf, sizeof buf, pass, probe, sounds.empty() ? nullptr : sounds.data(),
+    const size_t n = Trace_FormatLine(buf, sizeof buf, pass, probe, sounds.empty() ? nullptr : sounds.data(),
                                               sounds.size());
     EXPECT_EQ(n, std::strlen(buf));
     return buf;
@@ -68,13 +68,13 @@ TEST(Trace, NullsInsideArraysAndWholeArrays) {
 TEST(Trace, ASmallBufferIsCutButTheLengthIsWhole) {
     std::vector<SoundRecord> many(300, SoundRecord{18, SND_EVENT_RESUME});
     char big[16384];
-    const size_t whole = Headless_FormatTraceLine(big, sizeof big, 9, PassProbe(), many.data(), many.size());
+    const size_t whole = Trace_FormatLine(big, sizeof big, 9, PassProbe(), many.data(), many.size());
     ASSERT_LT(whole, sizeof big);
     EXPECT_EQ(std::string(big + whole - 17), ",[18,\"resume\"]]}\n");
 
     char small[32];
     std::memset(small, 'X', sizeof small);
-    EXPECT_EQ(Headless_FormatTraceLine(small, sizeof small, 9, PassProbe(), many.data(), many.size()), whole);
+    EXPECT_EQ(Trace_FormatLine(small, sizeof small, 9, PassProbe(), many.data(), many.size()), whole);
     EXPECT_EQ(std::string(small), std::string(big, sizeof small - 1));
-    EXPECT_EQ(Headless_FormatTraceLine(nullptr, 0, 9, PassProbe(), many.data(), many.size()), whole);
+    EXPECT_EQ(Trace_FormatLine(nullptr, 0, 9, PassProbe(), many.data(), many.size()), whole);
 }

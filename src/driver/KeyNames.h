@@ -3,6 +3,6 @@
 // key-table name without its KEY_ prefix: "RETURN", "LMENU", "A", "0").
 
 // The PC set-1 scan code (extended keys 0x80 | code) of a name, or -1.
-int Sys_ScanCodeFromKeyName(const char* name);
+int KeyName_ToScanCode(const char* name);
 // The name of a scan code, or null when the game does not track it.
-const char* Sys_KeyNameFromScanCode(int scanCode);
+const char* KeyName_FromScanCode(int scanCode);

@@ -1,11 +1,9 @@
 // A small PNG writer for captured frames: 8-bit indexed with a full palette,
 // the image data in stored (uncompressed) deflate blocks. Frames are a test
 // artefact, so size does not matter and exactness is easy to check.
-#include <cstdio>
-#include <cstring>
+#include "driver/Png.h"
 
-#include "platform/headless/Headless.h"
-#include "platform/headless/HeadlessRig.h"
+#include <cstring>
 
 namespace {
 struct CrcTable {
@@ -32,18 +30,18 @@ void Chunk(std::vector<uint8_t>* out, const char type[4], const uint8_t* data, s
     const size_t start = out->size();
     out->insert(out->end(), type, type + 4);
     if (size) out->insert(out->end(), data, data + size);
-    Put32(out, Headless_Crc32(out->data() + start, size + 4));
+    Put32(out, Png_Crc32(out->data() + start, size + 4));
 }
 }  // namespace
 
-uint32_t Headless_Crc32(const uint8_t* data, size_t size, uint32_t crc) {
+uint32_t Png_Crc32(const uint8_t* data, size_t size, uint32_t crc) {
     static const CrcTable table;
     uint32_t c = crc ^ 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) c = table.v[(c ^ data[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
-uint32_t Headless_Adler32(const uint8_t* data, size_t size, uint32_t adler) {
+uint32_t Png_Adler32(const uint8_t* data, size_t size, uint32_t adler) {
     uint32_t a = adler & 0xFFFF;
     uint32_t b = adler >> 16;
     for (size_t i = 0; i < size; ++i) {
@@ -53,7 +51,7 @@ uint32_t Headless_Adler32(const uint8_t* data, size_t size, uint32_t adler) {
     return (b << 16) | a;
 }
 
-bool Headless_EncodePng(std::vector<uint8_t>* out, const uint8_t* pixels, int width, int height, int pitch,
+bool Png_Encode(std::vector<uint8_t>* out, const uint8_t* pixels, int width, int height, int pitch,
                         const uint8_t* rgb) {
     if (!out || !pixels || !rgb || width <= 0 || height <= 0 || pitch < width || width > 16384 || height > 16384)
         return false;
@@ -99,21 +97,9 @@ bool Headless_EncodePng(std::vector<uint8_t>* out, const uint8_t* pixels, int wi
                  raw.begin() + static_cast<std::ptrdiff_t>(done + n));
         done += n;
     } while (done < rawSize);
-    const uint32_t adler = Headless_Adler32(raw.data(), raw.size());
+    const uint32_t adler = Png_Adler32(raw.data(), raw.size());
     Put32(&z, adler);
     Chunk(out, "IDAT", z.data(), z.size());
     Chunk(out, "IEND", nullptr, 0);
     return true;
-}
-
-bool Headless_WritePng(const char* path, const uint8_t* pixels, int width, int height, int pitch,
-                       const uint8_t* rgb) {
-    if (!path) return false;
-    std::vector<uint8_t> png;
-    if (!Headless_EncodePng(&png, pixels, width, height, pitch, rgb)) return false;
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    const bool wrote = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const bool closed = std::fclose(f) == 0;
-    return wrote && closed;
 }

@@ -1,11 +1,12 @@
 // The headless script: one input event per line, "PASS verb args...".
+#include "driver/Script.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/KeyNames.h"
-#include "platform/headless/HeadlessRig.h"
+#include "driver/KeyNames.h"
 
 namespace {
 struct Token {
@@ -113,7 +114,7 @@ struct Parser {
                 if (tok[2].size >= sizeof name) return Fail("unknown key '%s'", quoted);
                 std::memcpy(name, tok[2].text, tok[2].size);
                 name[tok[2].size] = '\0';
-                ev->a = Sys_ScanCodeFromKeyName(name);
+                ev->a = KeyName_ToScanCode(name);
                 if (ev->a < 0) return Fail("unknown key '%s'", quoted);
                 return true;
             }
@@ -131,7 +132,7 @@ struct Parser {
                 }
                 return true;
             case SCRIPT_SHOT:
-                if (!Headless_IsPlainFileName(tok[2].text, tok[2].size)) {
+                if (!Script_IsPlainFileName(tok[2].text, tok[2].size)) {
                     Quote(tok[2], quoted, sizeof quoted);
                     return Fail("shot name '%s' must be a plain file name (letters, digits, '-', '_', '.')",
                                 quoted);
@@ -146,7 +147,7 @@ struct Parser {
 };
 }  // namespace
 
-bool Headless_IsPlainFileName(const char* name, size_t length) {
+bool Script_IsPlainFileName(const char* name, size_t length) {
     if (!name || length == 0 || length > SCRIPT_MAX_NAME) return false;
     bool dotsOnly = true;
     for (size_t i = 0; i < length; ++i) {
@@ -163,7 +164,7 @@ bool Headless_IsPlainFileName(const char* name, size_t length) {
     return true;
 }
 
-bool Headless_ParseScript(const char* text, size_t size, std::vector<ScriptEvent>* out, char* error,
+bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, char* error,
                           size_t errorSize) {
     if (error && errorSize) error[0] = '\0';
     if (!out || (!text && size)) return false;

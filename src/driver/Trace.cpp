@@ -1,8 +1,8 @@
 // One trace line per pass: a JSON object of what the game showed about itself.
+#include "driver/Trace.h"
+
 #include <cstdio>
 #include <cstring>
-
-#include "platform/headless/HeadlessRig.h"
 
 namespace {
 // Appends like snprintf into a bounded buffer while counting the full length.
@@ -70,7 +70,7 @@ const char* EventName(SoundEvent e) {
 }
 }  // namespace
 
-size_t Headless_FormatTraceLine(char* out, size_t cap, int32_t pass, const PassProbe& probe,
+size_t Trace_FormatLine(char* out, size_t cap, int32_t pass, const PassProbe& probe,
                                 const SoundRecord* sounds, size_t soundCount) {
     Writer w{out, out ? cap : 0, 0};
     w.Raw("{\"pass\":");

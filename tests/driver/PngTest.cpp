@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "TempDir.h"
-#include "platform/headless/Headless.h"
-#include "platform/headless/HeadlessRig.h"
+#include "driver/Png.h"
 
 namespace {
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -112,15 +110,15 @@ bool InflateStored(const std::string& z, std::string* out, std::string* error) {
 
 TEST(Png, ChecksumsMatchPublishedValues) {
     const uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-    EXPECT_EQ(Headless_Crc32(digits, sizeof digits), 0xCBF43926u);
+    EXPECT_EQ(Png_Crc32(digits, sizeof digits), 0xCBF43926u);
     const uint8_t iend[] = {'I', 'E', 'N', 'D'};
-    EXPECT_EQ(Headless_Crc32(iend, 4), 0xAE426082u);
+    EXPECT_EQ(Png_Crc32(iend, 4), 0xAE426082u);
     const uint8_t wiki[] = {'W', 'i', 'k', 'i', 'p', 'e', 'd', 'i', 'a'};
-    EXPECT_EQ(Headless_Adler32(wiki, sizeof wiki), 0x11E60398u);
-    EXPECT_EQ(Headless_Crc32(digits + 4, 5, Headless_Crc32(digits, 4)), 0xCBF43926u) << "a CRC can be continued";
+    EXPECT_EQ(Png_Adler32(wiki, sizeof wiki), 0x11E60398u);
+    EXPECT_EQ(Png_Crc32(digits + 4, 5, Png_Crc32(digits, 4)), 0xCBF43926u) << "a CRC can be continued";
 }
 
-TEST(Png, AWrittenFrameReadsBackPixelForPixel) {
+TEST(Png, AnEncodedFrameReadsBackPixelForPixel) {
     // Big enough for several stored blocks (each at most 65535 bytes), with a
     // pitch wider than the image so padding must not leak into the file.
     const int w = 301, h = 250, pitch = 320;
@@ -130,10 +128,9 @@ TEST(Png, AWrittenFrameReadsBackPixelForPixel) {
     uint8_t rgb[768];
     for (int i = 0; i < 768; ++i) rgb[i] = static_cast<uint8_t>(255 - i % 256);
 
-    TempDir dir;
-    const std::string path = dir.File("frame.png");
-    ASSERT_TRUE(Headless_WritePng(path.c_str(), pixels.data(), w, h, pitch, rgb));
-    const Decoded d = ReadChunks(TempDir::Read(path));
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Png_Encode(&png, pixels.data(), w, h, pitch, rgb));
+    const Decoded d = ReadChunks(std::string(png.begin(), png.end()));
     ASSERT_EQ(d.error, "");
     ASSERT_EQ(d.chunks.size(), 4u);
     EXPECT_EQ(d.chunks[0].type, "IHDR");
@@ -166,7 +163,7 @@ TEST(Png, ATinyImageIsOneFinalBlock) {
     const uint8_t pixel = 5;
     uint8_t rgb[768] = {};
     std::vector<uint8_t> png;
-    ASSERT_TRUE(Headless_EncodePng(&png, &pixel, 1, 1, 1, rgb));
+    ASSERT_TRUE(Png_Encode(&png, &pixel, 1, 1, 1, rgb));
     const Decoded d = ReadChunks(std::string(png.begin(), png.end()));
     ASSERT_EQ(d.error, "");
     ASSERT_EQ(d.chunks.size(), 4u);
@@ -179,11 +176,9 @@ TEST(Png, BadArgumentsAndUnwritablePathsFail) {
     uint8_t pixels[16] = {};
     uint8_t rgb[768] = {};
     std::vector<uint8_t> png;
-    EXPECT_FALSE(Headless_EncodePng(&png, pixels, 0, 4, 4, rgb));
-    EXPECT_FALSE(Headless_EncodePng(&png, pixels, 4, -1, 4, rgb));
-    EXPECT_FALSE(Headless_EncodePng(&png, pixels, 4, 4, 3, rgb)) << "pitch below width";
-    EXPECT_FALSE(Headless_EncodePng(&png, nullptr, 4, 4, 4, rgb));
-    EXPECT_FALSE(Headless_EncodePng(&png, pixels, 4, 4, 4, nullptr));
-    TempDir dir;
-    EXPECT_FALSE(Headless_WritePng(dir.File("no/such/dir.png").c_str(), pixels, 4, 4, 4, rgb));
+    EXPECT_FALSE(Png_Encode(&png, pixels, 0, 4, 4, rgb));
+    EXPECT_FALSE(Png_Encode(&png, pixels, 4, -1, 4, rgb));
+    EXPECT_FALSE(Png_Encode(&png, pixels, 4, 4, 3, rgb)) << "pitch below width";
+    EXPECT_FALSE(Png_Encode(&png, nullptr, 4, 4, 4, rgb));
+    EXPECT_FALSE(Png_Encode(&png, pixels, 4, 4, 4, nullptr));
 }

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "platform/InputDevice.h"
-#include "platform/KeyNames.h"
+#include "driver/KeyNames.h"
 
 TEST(KeyNames, NamesAndScanCodesRoundTrip) {
     int named = 0;
     std::set<std::string> names;
     for (int code = 0; code < 256; ++code) {
-        const char* name = Sys_KeyNameFromScanCode(code);
+        const char* name = KeyName_FromScanCode(code);
         if (!name) continue;
         ++named;
         EXPECT_TRUE(names.insert(name).second) << "duplicate name " << name;
-        EXPECT_EQ(Sys_ScanCodeFromKeyName(name), code) << name;
+        EXPECT_EQ(KeyName_ToScanCode(name), code) << name;
     }
     EXPECT_EQ(named, 105);
 }
@@ -32,7 +32,7 @@ TEST(KeyNames, KnownKeysHaveTheirSetOneCodes) {
         {"NUMPADENTER", 0x9C}, {"RMENU", 0xB8}, {"UP", 0xC8}, {"LEFT", 0xCB}, {"RIGHT", 0xCD},
         {"DOWN", 0xD0}, {"DELETE", 0xD3}, {"SLEEP", 0xDF},
     };
-    for (const auto& c : cases) EXPECT_EQ(Sys_ScanCodeFromKeyName(c.name), c.code) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(KeyName_ToScanCode(c.name), c.code) << c.name;
 }
 
 TEST(KeyNames, EveryScanCodeOfTheGameIsNamedAndScrollLockIsNot) {
@@ -52,18 +52,18 @@ TEST(KeyNames, EveryScanCodeOfTheGameIsNamedAndScrollLockIsNot) {
     std::set<int> seen;
     for (ScanCode sc : tracked) {
         EXPECT_TRUE(seen.insert(sc).second) << "scan code listed twice: " << int(sc);
-        EXPECT_NE(Sys_KeyNameFromScanCode(sc), nullptr) << int(sc);
+        EXPECT_NE(KeyName_FromScanCode(sc), nullptr) << int(sc);
     }
     EXPECT_EQ(seen.size(), 105u);
-    EXPECT_EQ(Sys_KeyNameFromScanCode(SC_SCROLL), nullptr);
-    EXPECT_EQ(Sys_ScanCodeFromKeyName("SCROLL"), -1);
+    EXPECT_EQ(KeyName_FromScanCode(SC_SCROLL), nullptr);
+    EXPECT_EQ(KeyName_ToScanCode("SCROLL"), -1);
 }
 
 TEST(KeyNames, UnknownNamesAreRefused) {
     for (const char* name : {"", "KEY_A", "a", "return", "F13", "RETURN ", "LALT"})
-        EXPECT_EQ(Sys_ScanCodeFromKeyName(name), -1) << '"' << name << '"';
-    EXPECT_EQ(Sys_ScanCodeFromKeyName(nullptr), -1);
-    EXPECT_EQ(Sys_KeyNameFromScanCode(-1), nullptr);
-    EXPECT_EQ(Sys_KeyNameFromScanCode(0), nullptr);
-    EXPECT_EQ(Sys_KeyNameFromScanCode(256 + SC_A), nullptr);
+        EXPECT_EQ(KeyName_ToScanCode(name), -1) << '"' << name << '"';
+    EXPECT_EQ(KeyName_ToScanCode(nullptr), -1);
+    EXPECT_EQ(KeyName_FromScanCode(-1), nullptr);
+    EXPECT_EQ(KeyName_FromScanCode(0), nullptr);
+    EXPECT_EQ(KeyName_FromScanCode(256 + SC_A), nullptr);
 }

@@ -1,5 +1,5 @@
 // The tracked keys by name, in key-table order, with their set-1 scan codes.
-#include "platform/KeyNames.h"
+#include "driver/KeyNames.h"
 
 #include <cstring>
 
@@ -45,14 +45,14 @@ constexpr KeyName kKeys[] = {
 static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == 105, "the key table tracks 105 keys");
 }  // namespace
 
-int Sys_ScanCodeFromKeyName(const char* name) {
+int KeyName_ToScanCode(const char* name) {
     if (!name) return -1;
     for (const KeyName& k : kKeys)
         if (std::strcmp(k.name, name) == 0) return k.scanCode;
     return -1;
 }
 
-const char* Sys_KeyNameFromScanCode(int scanCode) {
+const char* KeyName_FromScanCode(int scanCode) {
     for (const KeyName& k : kKeys)
         if (k.scanCode == scanCode) return k.name;
     return nullptr;

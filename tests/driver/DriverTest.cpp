@@ -3,18 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "driver/Driver.h"
+#include "driver/Png.h"
 #include "platform/Audio.h"
 #include "platform/InputDevice.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
+#include "platform/TempDir.h"
 #include "platform/headless/Headless.h"
-#include "platform/headless/HeadlessRig.h"
 
 namespace {
+// What the "game" shows in the next trace line.
+PassProbe g_probe;
+void Probe(PassProbe& probe) { probe = g_probe; }
+
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,14 +30,14 @@ protected:
         m_mouse = Mouse_Create(m_input, nullptr);
     }
     void TearDown() override {
-        Sys_Shutdown();
+        Driver_Finish(0);
         Mouse_Destroy(m_mouse);
         Kbd_Destroy(m_kbd);
         Input_Destroy(m_input);
         Headless_Reset();
     }
 
-    // Sys_Startup with these arguments; stderr is kept in m_err.
+    // Driver_Start with these arguments; stderr is kept in m_err.
     // Inside a death test stderr belongs to the test framework: capture = false.
     int Start(std::vector<std::string> args, bool capture = true) {
         args.insert(args.begin(), "vornix-headless");
@@ -39,7 +45,7 @@ protected:
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
         if (capture) testing::internal::CaptureStderr();
-        const int rc = Sys_Startup(static_cast<int>(args.size()), argv.data());
+        const int rc = Driver_Start(static_cast<int>(args.size()), argv.data(), Probe);
         if (capture) m_err = testing::internal::GetCapturedStderr();
         return rc;
     }
@@ -54,7 +60,8 @@ protected:
         Mouse_Read(m_mouse, &m_dx, &m_dy, m_buttons);
         Sys_PeekAndDispatch();
         Sys_Sleep(15);
-        Sys_PassEnd(probe);
+        g_probe = probe;
+        Sys_PassEnd();
     }
     // Passes until the quit request; returns how many ran.
     int RunToQuit(int limit = 1000) {
@@ -166,7 +173,7 @@ TEST_F(DriverTest, ExtraDeviceReadsInAPassDoNotCountPasses) {
     for (int i = 0; i < 3; ++i) Kbd_Read(m_kbd, again);
     EXPECT_EQ(again[SC_B], 0x80) << "pass 2 opened on the first read";
     Kbd_Read(m_kbd, again);
-    Sys_PassEnd(PassProbe());
+    Sys_PassEnd();
     Pass();
     EXPECT_EQ(m_keys[SC_B], 0);
 }
@@ -243,7 +250,7 @@ TEST_F(DriverTest, TraceHasOneLinePerPassWithItsSounds) {
     EXPECT_TRUE(Sys_QuitRequested());
     Snd_Stop(music);  // after the last pass: in no line
     Snd_Close(device);
-    Sys_Shutdown();
+    Driver_Finish(0);
 
     const std::vector<std::string> lines = Lines(TempDir::Read(trace));
     ASSERT_EQ(lines.size(), 3u);
@@ -270,12 +277,12 @@ TEST_F(DriverTest, ShotsHoldThePresentedFrame) {
     Pass();
 
     std::vector<uint8_t> want;
-    ASSERT_TRUE(Headless_EncodePng(&want, Headless_GetPresentedPixels(), 640, 480, 640, Headless_GetPalette()));
+    ASSERT_TRUE(Png_Encode(&want, Headless_GetPresentedPixels(), 640, 480, 640, Headless_GetPalette()));
     EXPECT_EQ(TempDir::Read(shots + "/title.png"), std::string(want.begin(), want.end()));
     EXPECT_EQ(TempDir::Read(shots + "/again.png"), std::string(want.begin(), want.end()));
     const std::vector<uint8_t> black(640 * 480, 0);
     const uint8_t noColours[768] = {};
-    ASSERT_TRUE(Headless_EncodePng(&want, black.data(), 640, 480, 640, noColours));
+    ASSERT_TRUE(Png_Encode(&want, black.data(), 640, 480, 640, noColours));
     EXPECT_EQ(TempDir::Read(shots + "/early.png"), std::string(want.begin(), want.end()));
     Video_Close(video);
 }
@@ -299,9 +306,11 @@ TEST_F(DriverTest, AudioFollowsTheVirtualClockWithoutDrift) {
     // Seven 15 ms passes are 105 ms: 2315.25 samples, so 2315; rounding each
     // pass on its own would give 7 x 330 = 2310.
     EXPECT_EQ(RunToQuit(), 7);
-    EXPECT_EQ(Headless_CapturedSamples(), 2315u);
+    size_t captured = 0;
+    Headless_GetCapturedSamples(&captured);
+    EXPECT_EQ(captured, 2315u);
     Snd_Close(device);
-    Sys_Shutdown();
+    Driver_Finish(0);
 
     const std::string file = TempDir::Read(wav);
     ASSERT_EQ(file.size(), 44u + 2 * 2315);
@@ -351,7 +360,7 @@ TEST_F(DriverTest, SoundsRunOnTheVirtualClockWithOrWithoutAudio) {
         Pass();
         EXPECT_EQ(Snd_GetStatus(shot), 0u) << record;
         Snd_Close(device);
-        Sys_Shutdown();
+        Driver_Finish(0);
     }
 }
 
@@ -361,7 +370,7 @@ TEST_F(DriverTest, AudioWithoutADeviceIsSilenceOfTheRightLength) {
     ASSERT_EQ(Start({"--passes", "2", "--audio", wav}), -1);
     EXPECT_EQ(Snd_Open(nullptr), nullptr);
     RunToQuit();
-    Sys_Shutdown();
+    Driver_Finish(0);
     const std::string file = TempDir::Read(wav);
     ASSERT_EQ(file.size(), 44u + 2 * 661);  // 30 ms
     EXPECT_EQ(file.substr(44), std::string(2 * 661, '\0'));
@@ -389,4 +398,49 @@ TEST_F(DriverTest, AGameThatIgnoresTheQuitRequestIsStopped) {
             for (;;) Pass();
         },
         testing::ExitedWithCode(3), "did not end after the quit request");
+}
+
+TEST_F(DriverTest, AnOutputFileThatCannotBeWrittenEndsTheRunWithItsOwnStatus) {
+    // Found at the start, a file that cannot be written is a bad command line
+    // (2); found during the run, the run ends the orderly way with status 4.
+    const std::string gone = m_dir.File("gone");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool removeDirDuringRun;
+        int startStatus;   // -1: the run starts
+        int finishStatus;  // of a game that ended with 0
+        const char* message;
+    } cases[] = {
+        {"trace on a full disk", {"--passes", "5", "--trace", "/dev/full"}, false, -1, 4,
+         "cannot write the trace /dev/full"},
+        {"audio on a full disk", {"--passes", "5", "--audio", "/dev/full"}, false, 2, 0,
+         "cannot write the audio file /dev/full"},
+        {"audio whose directory went away", {"--passes", "5", "--audio", gone + "/out.wav"}, true, -1, 4,
+         "cannot write the audio file"},
+        {"both fine", {"--passes", "5", "--trace", m_dir.File("t.jsonl"), "--audio", m_dir.File("a.wav")}, false,
+         -1, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        Headless_Reset();
+        std::filesystem::create_directories(gone);
+        ASSERT_EQ(Start(c.args), c.startStatus) << c.what << ": " << m_err;
+        if (c.startStatus >= 0) {
+            EXPECT_NE(m_err.find(c.message), std::string::npos) << c.what << ": " << m_err;
+            continue;
+        }
+        if (c.removeDirDuringRun) std::filesystem::remove_all(gone);
+        testing::internal::CaptureStderr();
+        const int passes = RunToQuit();
+        const int status = Driver_Finish(0);
+        m_err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.finishStatus) << c.what;
+        if (c.message) {
+            EXPECT_NE(m_err.find(c.message), std::string::npos) << c.what << ": " << m_err;
+        } else {
+            EXPECT_EQ(m_err, "") << c.what;
+        }
+        // A trace that fails ends the run at once, not after the last pass.
+        EXPECT_EQ(passes, std::string(c.what).rfind("trace", 0) == 0 ? 1 : 5) << c.what;
+    }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/InputDevice.h"
-#include "platform/headless/HeadlessRig.h"
+#include "driver/Script.h"
 
 namespace {
 struct Parsed {
@@ -18,7 +18,7 @@ struct Parsed {
 Parsed Parse(const std::string& text) {
     Parsed p;
     char error[256];
-    p.ok = Headless_ParseScript(text.data(), text.size(), &p.events, error, sizeof error);
+    p.ok = Script_Parse(text.data(), text.size(), &p.events, error, sizeof error);
     p.error = error;
     return p;
 }
@@ -131,7 +131,7 @@ TEST(Script, NulBytesAndHugeTokensDoNotSlipThrough) {
 
 TEST(Script, PlainFileNames) {
     for (const char* ok : {"a", "frame-0001", "x_y.z", ".hidden", "v1.2"})
-        EXPECT_TRUE(Headless_IsPlainFileName(ok, std::strlen(ok))) << ok;
+        EXPECT_TRUE(Script_IsPlainFileName(ok, std::strlen(ok))) << ok;
     for (const char* bad : {"", ".", "..", "...", "a/b", "a\\b", "a b", "..x", "x..", "a:b"})
-        EXPECT_FALSE(Headless_IsPlainFileName(bad, std::strlen(bad))) << bad;
+        EXPECT_FALSE(Script_IsPlainFileName(bad, std::strlen(bad))) << bad;
 }

@@ -1,0 +1,300 @@
+// The headless driver's run: command line, script replay, trace, shots,
+// audio file and watchdog, on the headless machine's hooks.
+#include "driver/Driver.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/Png.h"
+#include "driver/Script.h"
+#include "driver/Trace.h"
+#include "driver/Wav.h"
+#include "platform/Audio.h"
+#include "platform/Platform.h"
+#include "platform/Video.h"
+#include "platform/headless/Headless.h"
+
+namespace {
+constexpr const char* kUsage =
+    "usage: vornix-headless [--script FILE] [--trace FILE] [--shots DIR] [--passes N] [--audio FILE]\n"
+    "Runs the game without a window on a virtual clock, from a directory holding data/.\n"
+    "  --script FILE  input events, one per line (# starts a comment):\n"
+    "                   PASS down KEY | PASS up KEY      (KEY: RETURN, LEFT, LMENU, TAB, A, 0, ...)\n"
+    "                   PASS move DX DY                  (relative mouse motion)\n"
+    "                   PASS press BUTTON | PASS release BUTTON  (0 left, 1 right)\n"
+    "                   PASS shot NAME                   (after that pass, write NAME.png)\n"
+    "                   PASS close                       (the window is closed)\n"
+    "  --trace FILE   write one JSON line of game state after every pass\n"
+    "  --shots DIR    directory for the shots (default: the current directory)\n"
+    "  --passes N     end after pass N (default: after the pass of the last event)\n"
+    "  --audio FILE   write the mixed sound as a 22050 Hz 16-bit mono WAV file\n";
+
+constexpr size_t kMaxScriptBytes = 64u << 20;
+// After the quit request the game ends within a pass or two; a game that
+// keeps running would hang a scripted run for ever.
+constexpr int32_t kPassesAfterQuit = 10000;
+
+struct Run {
+    DriverProbe probe = nullptr;
+    std::vector<ScriptEvent> script;
+    size_t nextEvent = 0;
+    size_t passFirstEvent = 0;  // script events of the open pass: [passFirstEvent, nextEvent)
+    int32_t endPass = 0;
+    int32_t passesAfterQuit = 0;
+    FILE* trace = nullptr;
+    std::string tracePath;
+    std::vector<char> traceLine;
+    std::string shotsDir;
+    std::string audioPath;
+    bool finished = false;
+    bool outputFailed = false;
+    std::vector<SoundRecord> sounds;
+};
+Run g_run;
+
+void OnSoundEvent(int index, SoundEvent event) { g_run.sounds.push_back(SoundRecord{index, event}); }
+
+void Reset() {
+    if (g_run.trace) std::fclose(g_run.trace);
+    g_run = Run();
+}
+
+int UsageError(const char* format, const char* arg) {
+    std::fputs("vornix-headless: ", stderr);
+    std::fprintf(stderr, format, arg ? arg : "");
+    std::fputs("\n", stderr);
+    std::fputs(kUsage, stderr);
+    Reset();
+    return DRIVER_EXIT_USAGE;
+}
+
+// An output file failed during the run: said once per file, and the run
+// ends the orderly way (the high scores are still saved) with its own status.
+void OutputFailed(const char* what, const std::string& path, int error) {
+    std::fprintf(stderr, "vornix-headless: cannot write the %s %s: %s\n", what, path.c_str(),
+                 std::strerror(error ? error : EIO));
+    g_run.outputFailed = true;
+    Headless_RequestClose();
+}
+
+bool ReadWholeFile(const char* path, std::vector<char>* out) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char block[65536];
+    bool ok = true;
+    for (;;) {
+        const size_t n = std::fread(block, 1, sizeof block, f);
+        if (out->size() + n > kMaxScriptBytes) {
+            ok = false;
+            break;
+        }
+        out->insert(out->end(), block, block + n);
+        if (n < sizeof block) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+bool EnsureDirectory(const char* path) {
+    struct stat st;
+    if (stat(path, &st) == 0) return S_ISDIR(st.st_mode);
+    return mkdir(path, 0777) == 0 || (errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = std::fclose(f) == 0;
+    return wrote && closed;
+}
+
+void ApplyEvent(const ScriptEvent& ev) {
+    switch (ev.op) {
+        case SCRIPT_DOWN: Headless_SetKey(ev.a, true); break;
+        case SCRIPT_UP: Headless_SetKey(ev.a, false); break;
+        case SCRIPT_MOVE: Headless_MoveMouse(ev.a, ev.b); break;
+        case SCRIPT_PRESS: Headless_SetButton(ev.a, true); break;
+        case SCRIPT_RELEASE: Headless_SetButton(ev.a, false); break;
+        case SCRIPT_CLOSE: Headless_RequestClose(); break;
+        case SCRIPT_SHOT: break;  // taken after the pass
+    }
+}
+
+void WriteTrace(int32_t pass) {
+    if (!g_run.trace) return;
+    PassProbe probe;
+    if (g_run.probe) g_run.probe(probe);
+    std::vector<char>& buf = g_run.traceLine;
+    const SoundRecord* sounds = g_run.sounds.empty() ? nullptr : g_run.sounds.data();
+    size_t need = Trace_FormatLine(buf.data(), buf.size(), pass, probe, sounds, g_run.sounds.size());
+    if (need + 1 > buf.size()) {
+        buf.resize(need + 1);
+        need = Trace_FormatLine(buf.data(), buf.size(), pass, probe, sounds, g_run.sounds.size());
+    }
+    // Flushed every pass so a run that dies still leaves its trace behind.
+    errno = 0;
+    if (std::fwrite(buf.data(), 1, need, g_run.trace) != need || std::fflush(g_run.trace) != 0) {
+        const int error = errno;
+        std::fclose(g_run.trace);
+        g_run.trace = nullptr;
+        OutputFailed("trace", g_run.tracePath, error);
+    }
+}
+
+void WriteShots() {
+    static const uint8_t kBlack[VIDEO_WIDTH * VIDEO_HEIGHT] = {};
+    static const uint8_t kBlackPalette[256 * 3] = {};
+    for (size_t i = g_run.passFirstEvent; i < g_run.nextEvent; ++i) {
+        const ScriptEvent& ev = g_run.script[i];
+        if (ev.op != SCRIPT_SHOT) continue;
+        // Before the first present the screen is black.
+        const uint8_t* pixels = Headless_GetPresentedPixels();
+        const uint8_t* palette = Headless_GetPalette();
+        if (!pixels || !palette) {
+            pixels = kBlack;
+            palette = kBlackPalette;
+        }
+        char path[4096];
+        std::snprintf(path, sizeof path, "%s/%s.png", g_run.shotsDir.c_str(), ev.name);
+        std::vector<uint8_t> png;
+        if (!Png_Encode(&png, pixels, VIDEO_WIDTH, VIDEO_HEIGHT, VIDEO_WIDTH, palette) || !WriteFile(path, png))
+            std::fprintf(stderr, "vornix-headless: cannot write the shot %s\n", path);
+    }
+}
+
+void OnPassOpen(int32_t pass, void*) {
+    g_run.passFirstEvent = g_run.nextEvent;
+    while (g_run.nextEvent < g_run.script.size() && g_run.script[g_run.nextEvent].pass <= pass)
+        ApplyEvent(g_run.script[g_run.nextEvent++]);
+}
+
+void OnPassEnd(int32_t pass, void*) {
+    WriteTrace(pass);
+    g_run.sounds.clear();
+    WriteShots();
+    if (pass >= g_run.endPass) Headless_RequestClose();
+    if (Sys_QuitRequested() && ++g_run.passesAfterQuit > kPassesAfterQuit) {
+        std::fprintf(stderr, "vornix-headless: the game did not end after the quit request\n");
+        Sys_Exit(DRIVER_EXIT_WATCHDOG);
+    }
+}
+
+// Closes the trace and writes the audio file, once; false when either failed.
+void FinishFiles() {
+    if (g_run.finished) return;
+    g_run.finished = true;
+    Snd_SetEventHook(nullptr);
+    Headless_SetPassHooks(HeadlessPassHooks());
+    if (g_run.trace) {
+        errno = 0;
+        const bool closed = std::fclose(g_run.trace) == 0;
+        g_run.trace = nullptr;
+        if (!closed) OutputFailed("trace", g_run.tracePath, errno);
+    }
+    if (!g_run.audioPath.empty()) {
+        size_t count = 0;
+        const int16_t* samples = Headless_GetCapturedSamples(&count);
+        errno = 0;
+        if (!Wav_WriteFile(g_run.audioPath.c_str(), samples, count)) OutputFailed("audio file", g_run.audioPath, errno);
+    }
+}
+}  // namespace
+
+int Driver_Start(int argc, char** argv, DriverProbe probe) {
+    Reset();
+    const char* scriptPath = nullptr;
+    const char* tracePath = nullptr;
+    const char* shotsDir = nullptr;
+    const char* audioPath = nullptr;
+    int32_t passes = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* opt = argv[i];
+        if (std::strcmp(opt, "--help") == 0 || std::strcmp(opt, "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        const char** target = nullptr;
+        if (std::strcmp(opt, "--script") == 0) target = &scriptPath;
+        else if (std::strcmp(opt, "--trace") == 0) target = &tracePath;
+        else if (std::strcmp(opt, "--shots") == 0) target = &shotsDir;
+        else if (std::strcmp(opt, "--audio") == 0) target = &audioPath;
+        else if (std::strcmp(opt, "--passes") != 0) return UsageError("unknown option '%s'", opt);
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') return UsageError("%s needs a value", opt);
+        const char* value = argv[++i];
+        if (target) {
+            if (*target) return UsageError("%s given twice", opt);
+            *target = value;
+            continue;
+        }
+        if (passes) return UsageError("%s given twice", opt);
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(value, &end, 10);
+        if (value[0] < '0' || value[0] > '9' || *end || errno || n < 1 || n > SCRIPT_MAX_PASS)
+            return UsageError("--passes needs a whole number from 1 up, not '%s'", value);
+        passes = static_cast<int32_t>(n);
+    }
+
+    if (scriptPath) {
+        std::vector<char> text;
+        if (!ReadWholeFile(scriptPath, &text)) return UsageError("cannot read the script %s", scriptPath);
+        char error[256];
+        if (!Script_Parse(text.data(), text.size(), &g_run.script, error, sizeof error)) {
+            std::string message = std::string(scriptPath) + ": " + error;
+            return UsageError("%s", message.c_str());
+        }
+    }
+    if (shotsDir && !EnsureDirectory(shotsDir)) return UsageError("cannot use %s as the shots directory", shotsDir);
+    if (tracePath) {
+        g_run.trace = std::fopen(tracePath, "wb");
+        if (!g_run.trace) return UsageError("cannot write the trace %s", tracePath);
+        g_run.tracePath = tracePath;
+    }
+    if (audioPath) {
+        // Found out now rather than after a long run: an empty WAV file
+        // stands there until the run ends.
+        if (!Wav_WriteFile(audioPath, nullptr, 0)) return UsageError("cannot write the audio file %s", audioPath);
+        g_run.audioPath = audioPath;
+    }
+    g_run.shotsDir = shotsDir ? shotsDir : ".";
+
+    int32_t lastEventPass = 1;
+    if (!g_run.script.empty()) lastEventPass = g_run.script.back().pass;
+    g_run.endPass = passes ? passes : lastEventPass;
+    if (passes && lastEventPass > passes)
+        std::fprintf(stderr, "vornix-headless: the script's events after pass %d are not used\n",
+                     static_cast<int>(passes));
+
+    g_run.probe = probe;
+    g_run.traceLine.resize(4096);
+    g_run.sounds.reserve(256);
+    Headless_SetAudioCapture(!g_run.audioPath.empty());
+    Snd_SetEventHook(OnSoundEvent);
+    HeadlessPassHooks hooks;
+    hooks.open = OnPassOpen;
+    hooks.end = OnPassEnd;
+    Headless_SetPassHooks(hooks);
+    // A fatal error or the watchdog ends the process through Sys_Exit.
+    Headless_SetExitHook(FinishFiles);
+    return -1;
+}
+
+int Driver_Finish(int status) {
+    Headless_SetExitHook(nullptr);
+    FinishFiles();
+    const bool failed = g_run.outputFailed;
+    Reset();
+    if (failed && status == 0) return DRIVER_EXIT_OUTPUT;
+    return status;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The headless driver's script: one input event per line, "PASS verb args".
+// Parsed from memory; needs no backend.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum ScriptOp { SCRIPT_DOWN, SCRIPT_UP, SCRIPT_MOVE, SCRIPT_PRESS, SCRIPT_RELEASE, SCRIPT_SHOT, SCRIPT_CLOSE };
+
+constexpr int32_t SCRIPT_MAX_PASS = 1000000000;
+constexpr int32_t SCRIPT_MAX_MOVE = 1000000;
+constexpr size_t SCRIPT_MAX_NAME = 64;  // shot names, without ".png"
+
+struct ScriptEvent {
+    int32_t pass;
+    ScriptOp op;
+    int32_t a;  // scan code, dx or button
+    int32_t b;  // dy
+    int32_t line;
+    char name[SCRIPT_MAX_NAME + 1];  // shot name
+};
+
+// Parses a whole script. On success `out` holds the events sorted by pass,
+// in file order within a pass. On failure returns false and writes
+// "line N: ..." into error.
+bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, char* error, size_t errorSize);
+
+// Letters, digits, '-', '_' and '.', not "." or "..", at most SCRIPT_MAX_NAME
+// characters: safe as one path component.
+bool Script_IsPlainFileName(const char* name, size_t length);
