@@ -1,12 +1,15 @@
-// The script's key names: the 105 tracked keys, each with its own scan code.
+// The script's key names: the 105 tracked keys, each with its own scan code,
+// named as the game's key indices.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
 
-#include "platform/InputDevice.h"
 #include "driver/KeyNames.h"
+#include "input/Keys.h"
+#include "platform/InputDevice.h"
+#include "platform/KeyTable.h"
 
 TEST(KeyNames, NamesAndScanCodesRoundTrip) {
     int named = 0;
@@ -35,26 +38,23 @@ TEST(KeyNames, KnownKeysHaveTheirSetOneCodes) {
     for (const auto& c : cases) EXPECT_EQ(KeyName_ToScanCode(c.name), c.code) << c.name;
 }
 
-TEST(KeyNames, EveryScanCodeOfTheGameIsNamedAndScrollLockIsNot) {
-    const ScanCode tracked[] = {
-        SC_ESCAPE, SC_1, SC_2, SC_3, SC_4, SC_5, SC_6, SC_7, SC_8, SC_9, SC_0, SC_MINUS, SC_EQUALS,
-        SC_BACK, SC_TAB, SC_Q, SC_W, SC_E, SC_R, SC_T, SC_Y, SC_U, SC_I, SC_O, SC_P, SC_LBRACKET,
-        SC_RBRACKET, SC_RETURN, SC_LCONTROL, SC_A, SC_S, SC_D, SC_F, SC_G, SC_H, SC_J, SC_K, SC_L,
-        SC_SEMICOLON, SC_APOSTROPHE, SC_GRAVE, SC_LSHIFT, SC_BACKSLASH, SC_Z, SC_X, SC_C, SC_V, SC_B,
-        SC_N, SC_M, SC_COMMA, SC_PERIOD, SC_SLASH, SC_RSHIFT, SC_MULTIPLY, SC_LMENU, SC_SPACE,
-        SC_CAPITAL, SC_F1, SC_F2, SC_F3, SC_F4, SC_F5, SC_F6, SC_F7, SC_F8, SC_F9, SC_F10, SC_NUMLOCK,
-        SC_NUMPAD7, SC_NUMPAD8, SC_NUMPAD9, SC_SUBTRACT, SC_NUMPAD4, SC_NUMPAD5, SC_NUMPAD6, SC_ADD,
-        SC_NUMPAD1, SC_NUMPAD2, SC_NUMPAD3, SC_NUMPAD0, SC_DECIMAL, SC_F11, SC_F12, SC_NUMPADENTER,
-        SC_RCONTROL, SC_DIVIDE, SC_SYSRQ, SC_RMENU, SC_PAUSE, SC_HOME, SC_UP, SC_PRIOR, SC_LEFT,
-        SC_RIGHT, SC_END, SC_DOWN, SC_NEXT, SC_INSERT, SC_DELETE, SC_LWIN, SC_RWIN, SC_APPS, SC_POWER,
-        SC_SLEEP,
+TEST(KeyNames, EachNameIsTheKeyIndexOfTheSameName) {
+    // "LMENU" in a script is the key the game reads as KEY_LMENU, for every
+    // key index; Scroll Lock, which the game does not track, has no name.
+    const struct {
+        int key;
+        const char* name;
+    } keys[] = {
+#define VX_TEST_KEY(NAME, SC, SDL) {KEY_##NAME, #NAME},
+        VX_KEY_TABLE(VX_TEST_KEY)
+#undef VX_TEST_KEY
     };
-    std::set<int> seen;
-    for (ScanCode sc : tracked) {
-        EXPECT_TRUE(seen.insert(sc).second) << "scan code listed twice: " << int(sc);
-        EXPECT_NE(KeyName_FromScanCode(sc), nullptr) << int(sc);
+    std::set<int> indices;
+    for (const auto& k : keys) {
+        EXPECT_EQ(KeyName_ToScanCode(k.name), KeyScanCode(k.key)) << k.name;
+        indices.insert(k.key);
     }
-    EXPECT_EQ(seen.size(), 105u);
+    EXPECT_EQ(indices.size(), static_cast<size_t>(KEY_COUNT - 1)) << "every key index but the empty slot";
     EXPECT_EQ(KeyName_FromScanCode(SC_SCROLL), nullptr);
     EXPECT_EQ(KeyName_ToScanCode("SCROLL"), -1);
 }

@@ -1,5 +1,5 @@
-// Keyboard and mouse of the headless backend: they read what the tests and
-// the script set through the Headless_* controls.
+// Keyboard and mouse of the headless backend: they read what the Headless_*
+// controls set.
 #include <cstring>
 
 #include "platform/InputDevice.h"
@@ -28,7 +28,7 @@ void ClearInput() {
     g_input.available = true;
 }
 
-// Motion saturates rather than wrapping when a script moves far without reads.
+// Motion saturates rather than wrapping when it is moved far without reads.
 int32_t AddClamped(int32_t a, int32_t b) {
     const int64_t s = static_cast<int64_t>(a) + b;
     if (s > INT32_MAX) return INT32_MAX;
