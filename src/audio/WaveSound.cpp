@@ -30,7 +30,7 @@ void CWaveSound::Load(CSoundSystem* system, const char* fileName, int loop) {
     m_pSoundSystem = system;
 
     // Only the accepted layout is read: RIFF WAVE, "fmt " first (at least
-    // the 16 bytes of a PCM format), then a "data" chunk that fits the file.
+    // the 16 bytes of a PCM format), then a "data" chunk.
     PRiffReader riff;
     RIFFCHUNK form, chunk;
     if (!fileName || !riff.Open(fileName)) FatalError(BAD_WAVE);
@@ -54,7 +54,8 @@ void CWaveSound::Load(CSoundSystem* system, const char* fileName, int loop) {
     if (!riff.Ascend(chunk)) FatalError(BAD_WAVE);
 
     if (!riff.FindChunk(chunk, form, RiffFourCC("data"))) FatalError(BAD_WAVE);
-    std::vector<uint8_t> data(chunk.cksize);
+    // A data chunk cut short plays the samples it has.
+    std::vector<uint8_t> data(size_t(chunk.dataEnd - chunk.dataOffset));
     if (riff.Read(chunk, data.data(), data.size()) != data.size()) FatalError(BAD_WAVE);
     riff.Close();
 
@@ -65,7 +66,7 @@ void CWaveSound::Load(CSoundSystem* system, const char* fileName, int loop) {
     format.avgBytesPerSec = m_wfx.nAvgBytesPerSec;
     format.blockAlign = m_wfx.nBlockAlign;
     format.bitsPerSample = m_wfx.wBitsPerSample;
-    m_pBuffer = Snd_CreateBuffer(system->GetDirectSound(), format, data.data(), chunk.cksize);
+    m_pBuffer = Snd_CreateBuffer(system->GetDirectSound(), format, data.data(), uint32_t(data.size()));
     if (!m_pBuffer) FatalError("Could not create sound buffer!");
 }
 

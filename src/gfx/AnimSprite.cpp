@@ -60,7 +60,7 @@ void CAnimSprite::Load(CFrameTimer* timer, CDisplay* display, const char* bmpPat
         for (int k = 0; k < anim.nFrames; ++k) {
             int32_t f[5];
             DatFields(NextLine(file, line), '\t', f, 5);
-            anim.rcFrames[k] = FrameInImage(f[0], f[1], f[2], f[3], m_rcImage);
+            anim.rcFrames[k] = FrameRect(f[0], f[1], f[2], f[3]);
             anim.nDelays[k] = f[4];
         }
     }

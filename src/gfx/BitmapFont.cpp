@@ -1,5 +1,7 @@
 #include "gfx/BitmapFont.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gfx/DatFile.h"
@@ -31,13 +33,15 @@ void CBitmapFont::DrawString(int x, int y, const char* text) const {
     if (!text || m_strChars.empty()) return;
     const char* chars = m_strChars.data();
     const size_t count = m_strChars.size();
-    // Glyph widths are never negative: past the right edge nothing more shows.
-    for (const char* c = text; *c && x < VIDEO_WIDTH; ++c) {
+    // The advance is the glyph's width as written, even where the frame
+    // lies outside the image (it then draws nothing but still takes room).
+    int64_t at = x;
+    for (const char* c = text; *c; ++c) {
         const void* hit = std::memchr(chars, *c, count);
         const int glyph = static_cast<int>(hit ? static_cast<const char*>(hit) - chars : count - 1);
-        DrawFrame(glyph, x, y, kScreen);
+        DrawFrame(glyph, static_cast<int>(at), y, kScreen);
         const RECT r = GetFrameRect(glyph);
-        x += r.right - r.left;
+        at = std::clamp<int64_t>(at + (int64_t(r.right) - r.left), INT32_MIN, INT32_MAX);
     }
 }
 

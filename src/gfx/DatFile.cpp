@@ -1,5 +1,6 @@
 #include "gfx/DatFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -53,15 +54,16 @@ void DatFields(const char* line, char sep, int32_t* out, int count) {
     out[count - 1] = DatToInt(last + 1, end);
 }
 
-RECT FrameInImage(int32_t x, int32_t y, int32_t width, int32_t height, const RECT& image) {
-    const int64_t right = static_cast<int64_t>(x) + width;
-    const int64_t bottom = static_cast<int64_t>(y) + height;
-    // A zero-size frame inside the image is kept as written; it draws nothing.
-    if (width < 0 || height < 0 || x > image.right || y > image.bottom || right < image.left || bottom < image.top)
-        return RECT{0, 0, 0, 0};
-    auto clamp = [](int64_t v, int32_t lo, int32_t hi) { return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v); };
-    return RECT{clamp(x, image.left, image.right), clamp(y, image.top, image.bottom), clamp(right, image.left, image.right),
-                clamp(bottom, image.top, image.bottom)};
+namespace {
+int32_t FarEdge(int32_t start, int32_t size) {
+    const int64_t lo = std::max<int64_t>(INT32_MIN, int64_t(start) - INT32_MAX);
+    const int64_t hi = std::min<int64_t>(INT32_MAX, int64_t(start) + INT32_MAX);
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(start) + size, lo, hi));
+}
+}  // namespace
+
+RECT FrameRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return RECT{x, y, FarEdge(x, width), FarEdge(y, height)};
 }
 
 void FatalPath(const char* path, const char* text) {

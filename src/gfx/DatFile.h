@@ -24,10 +24,10 @@ const char* DatValue(const char* line);
 // last field is the text after the line's last separator, 0 without one.
 void DatFields(const char* line, char sep, int32_t* out, int count);
 
-// The frame (x, y, x + width, y + height) clipped to the image, so no blit
-// ever reads outside it; a frame wholly outside (or of negative size) is
-// empty, (0, 0, 0, 0).
-RECT FrameInImage(int32_t x, int32_t y, int32_t width, int32_t height, const RECT& image);
+// The frame (x, y, x + width, y + height) as written, whether or not it lies
+// in its image (a source outside the image draws nothing). Right and bottom
+// saturate so that right - left and bottom - top always fit in 32 bits.
+RECT FrameRect(int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Ends the program with the path followed by text, e.g. " cannot be found!".
 [[noreturn]] void FatalPath(const char* path, const char* text);

@@ -26,7 +26,7 @@ void CFrameSheet::Load(CDisplay* display, const char* bmpPath, const char* datPa
         if (!file.ReadLine(line, sizeof line)) line[0] = '\0';
         int32_t f[4];
         DatFields(line, '\t', f, 4);
-        m_rcFrames[i] = FrameInImage(f[0], f[1], f[2], f[3], m_rcImage);
+        m_rcFrames[i] = FrameRect(f[0], f[1], f[2], f[3]);
     }
 }
 

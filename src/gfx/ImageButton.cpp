@@ -1,5 +1,8 @@
 #include "gfx/ImageButton.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "gfx/Rect.h"
 #include "platform/Video.h"
 
@@ -14,8 +17,12 @@ CImageButton::~CImageButton() {}
 void CImageButton::Load(CDisplay* display, const char* bmpPath, const char* datPath, int x, int y) {
     CFrameSheet::Load(display, bmpPath, datPath);
     // The hover area is frame 0's size, whatever frame 1 holds.
+    // Frame 0's size as written, whether or not the frame lies in the image.
     const RECT normal = GetFrameRect(0);
-    m_rcButton = {x, y, x + (normal.right - normal.left), y + (normal.bottom - normal.top)};
+    auto edge = [](int start, int32_t from, int32_t to) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t(start) + (int64_t(to) - from), INT32_MIN, INT32_MAX));
+    };
+    m_rcButton = {x, y, edge(x, normal.left, normal.right), edge(y, normal.top, normal.bottom)};
 }
 
 void CImageButton::Draw(int px, int py) const {

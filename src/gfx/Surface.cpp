@@ -14,14 +14,18 @@ namespace {
 constexpr int32_t kMaxSide = 16384;
 
 // The pixel copy reads W bytes from each of H rows S bytes apart: only an
-// uncompressed 8-bit bottom-up image whose pixel data holds every one of
-// those rows can be copied without reading past the buffer.
+// 8-bit bottom-up image of plain rows whose pixel data holds every one of
+// those rows can be copied without reading past the buffer. The loader
+// accepts compression 0 and 3 only; at 8 bits 3 has no masks and its rows
+// are plain too.
 bool CanCopy(const CDib& dib) {
     const int32_t width = dib.GetWidth();
     const int32_t height = dib.GetHeight();
     const uint8_t* info = dib.GetBitmapInfo();
     if (!info || !dib.GetBits() || dib.GetBitCount() != 8 || CDib::GetMaskSize(info) != 0) return false;
-    if (info[16] != 0 || info[17] != 0 || info[18] != 0 || info[19] != 0) return false;  // biCompression
+    const uint32_t compression = uint32_t(info[16]) | uint32_t(info[17]) << 8 | uint32_t(info[18]) << 16 |
+                                 uint32_t(info[19]) << 24;
+    if (compression != 0 && compression != 3) return false;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     const int64_t stride = dib.GetBytesPerLine();
     return (static_cast<int64_t>(height) - 1) * stride + width <= static_cast<int64_t>(dib.GetBitsSize());
@@ -81,7 +85,9 @@ void CSurface::Load(CDisplay* display, const char* path) {
 }
 
 void CSurface::Draw(int x, int y, const RECT& src, const RECT& clip) const {
-    if (!m_pSurface || !m_pDisplay) return;
+    // Checked before clipping: a frame reaching past its image must not be
+    // drawn just because the clip happens to cut off the part outside.
+    if (!m_pSurface || !m_pDisplay || !HoldsRect(src)) return;
     RECT from = src;
     RECT dst = {x, y, static_cast<int32_t>(static_cast<int64_t>(x) + src.right - src.left),
                 static_cast<int32_t>(static_cast<int64_t>(y) + src.bottom - src.top)};
@@ -89,6 +95,11 @@ void CSurface::Draw(int x, int y, const RECT& src, const RECT& clip) const {
     // The blit refuses (draws nothing) a source outside the image or a
     // destination outside the back buffer; it never clips by itself.
     Surf_BltFast(m_pDisplay->GetBackBuffer(), dst.left, dst.top, m_pSurface, from, true);
+}
+
+bool CSurface::HoldsRect(const RECT& r) const {
+    return r.left >= m_rcImage.left && r.top >= m_rcImage.top && r.right <= m_rcImage.right &&
+           r.bottom <= m_rcImage.bottom && r.left <= r.right && r.top <= r.bottom;
 }
 
 void CSurface::Release() {

@@ -16,8 +16,11 @@ public:
 
     // Fatal on any failure (missing file, refused image, ...).
     void Load(CDisplay* display, const char* path);
-    // Copies src to (x, y) on the back buffer, clipped to clip.
+    // Copies src to (x, y) on the back buffer, clipped to clip. A source
+    // that does not lie wholly in the image draws nothing.
     void Draw(int x, int y, const RECT& src, const RECT& clip) const;
+    // Whether r is a rectangle (not inverted) lying wholly in the image.
+    bool HoldsRect(const RECT& r) const;
     void Release();
     RECT GetRect() const { return m_rcImage; }
 

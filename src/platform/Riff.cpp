@@ -56,15 +56,13 @@ bool PRiffReader::Descend(RIFFCHUNK& chunk, const RIFFCHUNK& parent) {
     uint32_t id = 0, size = 0;
     if (!ReadHeader(id, size)) return false;
     int64_t dataOffset = pos + 8;
-    // Compared in 64 bits: a size near 4 GiB must not wrap.
-    if (int64_t(size) > parent.dataEnd - dataOffset) {
-        m_file.Seek(pos);
-        return false;
-    }
+    // A file cut short keeps the sizes it was written with: the chunk ends
+    // where its parent does (computed in 64 bits, a size near 4 GiB must not wrap).
+    int64_t end = dataOffset + int64_t(size);
     chunk.ckid = id;
     chunk.cksize = size;
     chunk.dataOffset = dataOffset;
-    chunk.dataEnd = dataOffset + int64_t(size);
+    chunk.dataEnd = end < parent.dataEnd ? end : parent.dataEnd;
     return true;
 }
 

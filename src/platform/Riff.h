@@ -1,8 +1,9 @@
 #pragma once
 // RIFF chunk reader over PFile, for WAV files. Every chunk found is checked
 // against its parent and the file: a chunk that claims more bytes than its
-// parent holds is not entered, and reads never leave the chunk they are
-// given. Odd-sized chunks are followed by one pad byte.
+// parent holds is cut at the parent's end (a file cut short reads as far as
+// it goes), and reads never leave the chunk they are given. Odd-sized chunks
+// are followed by one pad byte.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,10 +16,10 @@ constexpr uint32_t RiffFourCC(const char (&s)[5]) {
 
 struct RIFFCHUNK {
     uint32_t ckid = 0;
-    uint32_t cksize = 0;   // data bytes, as stored
+    uint32_t cksize = 0;   // data bytes, as stored (may claim more than dataEnd holds)
     uint32_t fccType = 0;  // form type of a RIFF chunk, else 0
     int64_t dataOffset = 0;  // file offset of the data (after the form type for RIFF)
-    int64_t dataEnd = 0;     // one past the last data byte
+    int64_t dataEnd = 0;     // one past the last data byte present, within the parent
 };
 
 class PRiffReader {

@@ -235,6 +235,7 @@ void CLevel::BuildBackground() {
             const MAZECELL& cell = m_cells[c][r];
             if (cell.nTile == TILE_INVISIBLE_WALL) continue;
             RECT src = GetFrameRect(cell.nTile);
+            if (!HoldsRect(src)) continue;  // drawn alone it would show nothing either
             RECT dst = {cell.pt.x, cell.pt.y, cell.pt.x + src.right - src.left, cell.pt.y + src.bottom - src.top};
             if (!ClipRects(src, dst, kScreen)) continue;
             Surf_BltFast(bg, dst.left, dst.top, m_pSurface, src, true);

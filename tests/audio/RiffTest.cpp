@@ -84,7 +84,7 @@ TEST_F(RiffTest, FindChunkFailsWhenTheIdIsAbsent) {
     EXPECT_FALSE(m_riff.FindChunk(chunk, m_form, RiffFourCC("data")));
 }
 
-TEST_F(RiffTest, ChunkLargerThanItsParentIsNotEntered) {
+TEST_F(RiffTest, ChunkLargerThanItsParentIsCutToIt) {
     const struct {
         const char* name;
         int64_t size;
@@ -97,8 +97,14 @@ TEST_F(RiffTest, ChunkLargerThanItsParentIsNotEntered) {
         SCOPED_TRACE(c.name);
         OpenWave(Riff("WAVE", {Chunk("data", {1, 2, 3, 4}, c.size)}));
         RIFFCHUNK chunk;
-        EXPECT_FALSE(m_riff.Descend(chunk, m_form));
-        EXPECT_FALSE(m_riff.FindChunk(chunk, m_form, RiffFourCC("data")));
+        ASSERT_TRUE(m_riff.FindChunk(chunk, m_form, RiffFourCC("data")));
+        EXPECT_EQ(chunk.cksize, uint32_t(c.size)) << "the stored size is kept";
+        EXPECT_EQ(chunk.dataEnd, m_form.dataEnd);
+        uint8_t buf[8] = {};
+        ASSERT_EQ(m_riff.Read(chunk, buf, sizeof buf), 4u);
+        EXPECT_EQ(Bytes(buf, buf + 4), (Bytes{1, 2, 3, 4}));
+        EXPECT_TRUE(m_riff.Ascend(chunk));
+        EXPECT_FALSE(m_riff.Descend(chunk, m_form)) << "nothing lies past the cut";
     }
 }
 

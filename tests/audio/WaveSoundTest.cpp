@@ -90,7 +90,6 @@ TEST_F(WaveSoundTest, FilesOutsideTheAcceptedLayoutEndTheGame) {
     const Bytes fmt14(fmt16.begin(), fmt16.begin() + 14);
     Bytes notRiff = good;
     notRiff[3] = 'X';
-    Bytes dataBeyondFile = Riff("WAVE", {fmt, Chunk("data", Pcm16({1, 2}), 400)});
     const struct {
         const char* name;
         Bytes bytes;
@@ -106,12 +105,12 @@ TEST_F(WaveSoundTest, FilesOutsideTheAcceptedLayoutEndTheGame) {
         {"float format", Riff("WAVE", {Chunk("fmt ", Fmt(1, 22050, 32, 3)), data}), BAD},
         {"extensible format", Riff("WAVE", {Chunk("fmt ", Fmt(1, 22050, 16, 0xFFFE)), data}), BAD},
         {"file cut inside fmt", truncated, BAD},
-        {"data size beyond the file", dataBeyondFile, BAD},
         {"24-bit PCM", Riff("WAVE", {Chunk("fmt ", Fmt(1, 22050, 24)), Chunk("data", {1, 2, 3})}),
          NO_BUFFER},
         {"no channels", Riff("WAVE", {Chunk("fmt ", Fmt(0, 22050, 16)), data}), NO_BUFFER},
         {"rate 0", Riff("WAVE", {Chunk("fmt ", Fmt(1, 0, 16)), data}), NO_BUFFER},
         {"empty data", Riff("WAVE", {fmt, Chunk("data", {})}), NO_BUFFER},
+        {"file cut right after the data header", Riff("WAVE", {fmt, Chunk("data", {}, 400)}), NO_BUFFER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +156,32 @@ TEST_F(WaveSoundTest, SixteenByteFormatTakesNothingFromTheNextChunk) {
     ASSERT_NE(m_wave.GetBuffer(), nullptr);
     m_wave.Play();
     EXPECT_EQ(Mix(4), (std::vector<int16_t>{-7, 8, 9000, 0}));
+}
+
+TEST_F(WaveSoundTest, DataChunkCutShortPlaysTheSamplesItHas) {
+    const Bytes fmt = Chunk("fmt ", Fmt(1, 22050, 16));
+    // The file ends inside a sample: the odd byte is not a sample.
+    Bytes halfSample = Riff("WAVE", {fmt, Chunk("data", Pcm16({5, 6, 7}), 400)});
+    halfSample.pop_back();
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::vector<int16_t> plays;
+    } cases[] = {
+        {"data claims more than the file", Riff("WAVE", {fmt, Chunk("data", Pcm16({5, 6, 7}), 400)}), {5, 6, 7}},
+        {"and the RIFF size too", Riff("WAVE", {fmt, Chunk("data", Pcm16({5, 6}), 4000)}, 5000), {5, 6}},
+        {"cut inside a sample", halfSample, {5, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LoadMessage(c.bytes), "");
+        EXPECT_EQ(Snd_GetLength(m_wave.GetBuffer()), c.plays.size());
+        m_wave.Play();
+        std::vector<int16_t> want = c.plays;
+        want.push_back(0);
+        EXPECT_EQ(Mix(uint32_t(want.size())), want);
+        m_wave.Release();
+    }
 }
 
 TEST_F(WaveSoundTest, LongerFormatAndOtherChunksBeforeDataAreSkipped) {

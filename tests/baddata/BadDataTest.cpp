@@ -117,7 +117,9 @@ Expectation Expect(const DataFile& f, Damage d) {
             if (d == HALF) return {RUNS, ""};
             return {FATAL_EXACT, "Unable to create DirectDraw surface!"};
         case WAV:
-            // A cut sound's data chunk no longer fits the file.
+            // A sound cut in half plays the half it has; an empty or random
+            // file is no RIFF WAVE at all.
+            if (d == HALF) return {RUNS, ""};
             return {FATAL_EXACT, "0: Wave file is bad!"};
         case PALETTE:
             // Entries that cannot be read are black.

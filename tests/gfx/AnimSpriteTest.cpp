@@ -153,12 +153,13 @@ TEST_F(AnimSpriteTest, LimitsAndBadIndices) {
                  "data\\s.dat: more than 100 frames in an animation!");
     EXPECT_FATAL(sprite.Load(&m_timer, &m_display, "data\\s.bmp", "data\\nope.dat"), "data\\nope.dat cannot be found!");
 
-    // Frame rectangles are cut to the image, a huge delay saturates, and
-    // announced frames missing from the file are empty.
+    // Frame rectangles are kept as written (one reaching past the image
+    // draws nothing), a huge delay saturates, and announced frames missing
+    // from the file are empty.
     AddText("data\\s.dat", "n=1\n-\n-\nloop=1\nframes=3\n-\n40\t0\t99\t99\t1\n0\t0\t10\t10\t99999999999\n");
     sprite.Load(&m_timer, &m_display, "data\\s.bmp", "data\\s.dat");
-    EXPECT_EQ(4, DrawShown(sprite));
-    EXPECT_EQ(100, 640 * 480 - Count(m_display, 0));
+    EXPECT_EQ(-1, DrawShown(sprite));
+    EXPECT_EQ(0, 640 * 480 - Count(m_display, 0));
     NextFrame();
     EXPECT_EQ(0, DrawShown(sprite));
     for (int i = 0; i < 5; ++i) NextFrame();

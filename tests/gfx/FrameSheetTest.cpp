@@ -93,21 +93,32 @@ TEST_F(FrameSheetTest, CountsShortFilesAndLimits) {
     EXPECT_FATAL(sheet.Load(&m_display, "data\\tiles.bmp", "data\\tiles.dat"), "data\\tiles.dat: more than 100 frames!");
 }
 
-TEST_F(FrameSheetTest, FramesAreClippedToTheImage) {
+TEST_F(FrameSheetTest, FramesAreKeptAsWritten) {
+    // The image is 64 x 64; frames reaching past it keep their rectangle.
     AddText("data\\tiles.dat",
-            "n=5\n-\n"
-            "50\t50\t30\t30\n"                 // overhangs: cut to the image
-            "100\t0\t10\t10\n"                 // wholly outside: empty
-            "10\t10\t-5\t5\n"                  // negative width: empty
-            "-4\t-4\t8\t8\n"                   // overhangs the top-left
-            "2147483647\t0\t2147483647\t5\n");  // no overflow
+            "n=6\n-\n"
+            "50\t50\t30\t30\n"                  // overhangs the bottom-right
+            "100\t0\t10\t10\n"                  // wholly outside
+            "10\t10\t-5\t5\n"                   // negative width
+            "-4\t-4\t8\t8\n"                    // overhangs the top-left
+            "2147483647\t0\t2147483647\t5\n"     // saturates instead of overflowing
+            "-2147483648\t0\t2147483647\t5\n");
     CFrameSheet sheet;
     sheet.Load(&m_display, "data\\tiles.bmp", "data\\tiles.dat");
-    EXPECT_EQ(RECT({50, 50, 64, 64}), sheet.GetFrameRect(0));
-    EXPECT_EQ(RECT({0, 0, 0, 0}), sheet.GetFrameRect(1));
-    EXPECT_EQ(RECT({0, 0, 0, 0}), sheet.GetFrameRect(2));
-    EXPECT_EQ(RECT({0, 0, 4, 4}), sheet.GetFrameRect(3));
-    EXPECT_EQ(RECT({0, 0, 0, 0}), sheet.GetFrameRect(4));
+    EXPECT_EQ(RECT({50, 50, 80, 80}), sheet.GetFrameRect(0));
+    EXPECT_EQ(RECT({100, 0, 110, 10}), sheet.GetFrameRect(1));
+    EXPECT_EQ(RECT({10, 10, 5, 15}), sheet.GetFrameRect(2));
+    EXPECT_EQ(RECT({-4, -4, 4, 4}), sheet.GetFrameRect(3));
+    EXPECT_EQ(RECT({INT32_MAX, 0, INT32_MAX, 5}), sheet.GetFrameRect(4));
+    EXPECT_EQ(RECT({INT32_MIN, 0, -1, 5}), sheet.GetFrameRect(5));
+    // None lies in the image: none draws anything, wherever the clip cuts it.
+    const RECT inner = {0, 0, 24, 24};  // at (10, 10) cuts frame 0 back into the image
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        sheet.DrawFrame(i, 10, 10, inner);
+        sheet.DrawFrame(i, 100, 100, kScreen);
+        EXPECT_EQ(640 * 480, Count(m_display, 0));
+    }
 }
 
 TEST_F(FrameSheetTest, MissingFiles) {
@@ -175,6 +186,15 @@ TEST_F(FontTest, CharacterLineKeepsSpacesAndNeedsOneCharacter) {
     EXPECT_FATAL(LoadFont(font, ""), "data\\font.dat: the font has no characters!");
 }
 
+TEST_F(FontTest, GlyphReachingPastTheImageDrawsNothingButAdvancesItsWidth) {
+    // The strip is 21 wide; glyph B's frame (18, 0, 26, 5) reaches 5 px past it.
+    AddText("data\\font.dat", "glyphs=2\n-\n0\t0\t4\t5\n18\t0\t8\t5\n=AB\n");
+    CBitmapFont font;
+    font.Load(&m_display, "data\\font.bmp", "data\\font.dat");
+    font.DrawString(0, 0, "BA");
+    EXPECT_EQ("000000001111000", Row(0, 15));
+}
+
 TEST_F(FontTest, TextIsCutAtTheRightScreenEdge) {
     CBitmapFont font;
     LoadFont(font, "=AB\n");
@@ -209,6 +229,17 @@ TEST_F(ButtonTest, HoverIsFrameZeroInclusiveOfItsEdges) {
     } cases[] = {{310, 430, 1}, {210, 400, 1}, {260, 415, 1}, {311, 430, 0}, {209, 415, 0},
                  {260, 431, 0}, {260, 399, 0}, {315, 432, 0}};  // inside frame 1 only
     for (const Case& c : cases) EXPECT_EQ(c.over, m_button.IsOver(c.x, c.y)) << c.x << "," << c.y;
+}
+
+TEST_F(ButtonTest, HoverAreaIsFrameZeroAsWrittenEvenPastTheImage) {
+    // The image is 210 wide: a frame 0 of 300 x 40 reaches past it.
+    AddText("data\\wide_butt.dat", "frames=2\n-\n0\t0\t300\t40\n100\t0\t110\t34\n");
+    CImageButton button;
+    button.Load(&m_display, "data\\play_butt.bmp", "data\\wide_butt.dat", 10, 20);
+    EXPECT_EQ(RECT({10, 20, 310, 60}), button.GetButtonRect());
+    EXPECT_EQ(1, button.IsOver(300, 55));
+    button.Draw(0, 0);  // frame 0 lies outside the image: nothing shows
+    EXPECT_EQ(640 * 480, Count(m_display, 0));
 }
 
 TEST_F(ButtonTest, DrawShowsTheHighlightOnlyUnderThePointer) {

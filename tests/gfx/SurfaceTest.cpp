@@ -16,21 +16,37 @@ protected:
 };
 
 TEST_F(SurfaceTest, LoadCopiesBottomUpRowsTopFirst) {
-    // 33 wide: each file row is padded to 36 bytes, which must not leak in.
-    BmpLayout s;
-    s.width = 33;
-    s.height = 3;
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 33; ++x) s.pixels.push_back(static_cast<uint8_t>(10 * (y + 1) + x % 10));
-    AddFile("data\\wide.bmp", MakeBmp(s));
-    CSurface surface;
-    surface.Load(&m_display, "data\\wide.bmp");
-    EXPECT_EQ(RECT({0, 0, 33, 3}), surface.GetRect());
-    surface.Draw(100, 50, surface.GetRect(), kScreen);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 33; ++x) ASSERT_EQ(s.pixels[y * 33 + x], Pixel(m_display, 100 + x, 50 + y)) << x << "," << y;
-    EXPECT_EQ(0, Pixel(m_display, 133, 50));  // no padding byte drawn
-    EXPECT_EQ(33 * 3, 640 * 480 - Count(m_display, 0));
+    struct Case {
+        const char* name;
+        uint32_t compression;
+        uint32_t clrUsed;
+    } cases[] = {
+        {"uncompressed", 0, 0},
+        {"compression 3: no masks at 8 bits, plain rows", 3, 0},
+        {"a 16-colour table", 0, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 33 wide: each file row is padded to 36 bytes, which must not leak in.
+        BmpLayout s;
+        s.width = 33;
+        s.height = 3;
+        s.compression = c.compression;
+        s.clrUsed = c.clrUsed;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 33; ++x) s.pixels.push_back(static_cast<uint8_t>(10 * (y + 1) + x % 10));
+        AddFile("data\\wide.bmp", MakeBmp(s));
+        CSurface surface;
+        surface.Load(&m_display, "data\\wide.bmp");
+        EXPECT_EQ(RECT({0, 0, 33, 3}), surface.GetRect());
+        m_display.Clear(0);
+        surface.Draw(100, 50, surface.GetRect(), kScreen);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 33; ++x)
+                ASSERT_EQ(s.pixels[y * 33 + x], Pixel(m_display, 100 + x, 50 + y)) << x << "," << y;
+        EXPECT_EQ(0, Pixel(m_display, 133, 50));  // no padding byte drawn
+        EXPECT_EQ(33 * 3, 640 * 480 - Count(m_display, 0));
+    }
 }
 
 TEST_F(SurfaceTest, LoadFailureMessages) {
@@ -56,7 +72,6 @@ TEST_F(SurfaceTest, LoadFailureMessages) {
         {"wrong magic", with([](BmpLayout& s) { s.magic = 0; })},
         {"24-bit", with([](BmpLayout& s) { s.bitCount = 24; })},
         {"4-bit", with([](BmpLayout& s) { s.bitCount = 4; })},
-        {"8-bit bitfields", with([](BmpLayout& s) { s.compression = 3; })},
         {"top-down", with([](BmpLayout& s) { s.height = -4; })},
         {"zero width", with([](BmpLayout& s) { s.width = 0; })},
         {"negative width", with([](BmpLayout& s) { s.width = -4; })},
