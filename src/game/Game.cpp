@@ -7,10 +7,6 @@
 #include "game/IntToString.h"
 #include "platform/Platform.h"
 
-namespace {
-const RECT kMouseBounds = {0, 0, 640, 480};
-}
-
 void SeedRandom() { std::srand(Sys_GetTickCount()); }
 
 CGame::CGame()
@@ -21,8 +17,7 @@ CGame::CGame()
       m_nGhostsEaten(0),
       m_nDeadline(0),
       m_bShowFps(0),
-      m_bExtraLifeShown(0),
-      m_nExtraLifeStart(0) {}
+      m_bExtraLifeShown(0) {}
 
 CGame::~CGame() { Release(); }
 
@@ -35,7 +30,7 @@ void CGame::Init() {
     m_title.Load(&m_display, "data\\title.bmp");
     m_input.Init();
     m_keyboard.Init(&m_input);
-    m_mouse.Init(&m_input, &m_pointer, kMouseBounds);
+    m_mouse.Init(&m_input, &m_pointer, SCREEN_RECT);
     m_soundSystem.Init();
     m_sounds.Load(&m_soundSystem);
     m_playButton.Load(&m_display, "data\\play_butt.bmp", "data\\play_butt.dat", 210, 400);
@@ -58,7 +53,7 @@ void CGame::Init() {
     m_bonusPillIcon.Load(&m_timer, &m_display, "data\\bonus_pill.bmp", "data\\bonus_pill.dat");
     for (CAnimSprite& icon : m_ghostIcons) {
         icon.Load(&m_timer, &m_display, "data\\ghost01.bmp", "data\\ghost.dat");
-        icon.SetAnimation(6, 0);
+        icon.SetAnimation(GHOST_ANIM_FRIGHTENED, 0);
     }
     m_extraLife.Load(&m_timer, &m_display, "data\\extra_life.bmp", "data\\extra_life.dat");
     SeedRandom();
@@ -123,7 +118,7 @@ void CGame::DispatchState() {
 
 void CGame::MainLoop() {
     std::string fpsText = "0";
-    m_nDeadline = m_timer.GetFrameCount() + 400;
+    m_nDeadline = m_timer.GetFrameCount() + PAGE_FRAMES;
     while (m_nState != STATE_QUIT) {
         m_keyboard.Update();
         m_mouse.Update();

@@ -69,6 +69,25 @@ public:
     const CLevel& GetLevelMaze() const { return m_level; }
 
 private:
+    // The steps of one pass of play, in this order.
+    void PlayerStep();
+    void GhostStep(int ghost);
+    void DrawPlay();
+    void BonusStep();
+    void ExtraLifeStep();
+    // What the player's and the ghosts' steps lead to.
+    void PillEaten();
+    void BonusEaten();
+    void SuperPillEaten();
+    void PlayerCaught();
+    void GhostEaten(int ghost);
+    // The score pop-ups: the bonus item's, and each ghost's drawn just
+    // after that ghost.
+    void DrawBonusPopup();
+    void DrawGhosts(bool withPopups);
+    // The title screen's two ways out.
+    void StartGame();
+    void Quit();
     void TestPauseKeys();
     void DrawHud();
     void SetReleaseTimes();
@@ -112,9 +131,6 @@ private:
     int32_t m_nDeadline;
     int32_t m_bShowFps;
     int32_t m_bExtraLifeShown;
-    // When the extra-life animation was last restarted: its end is detected
-    // from this (see OnPlaying).
-    int32_t m_nExtraLifeStart;
 };
 
 void SeedRandom();

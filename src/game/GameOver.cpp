@@ -1,15 +1,11 @@
 // Game over and the name entry of a new high score.
 #include "game/Game.h"
 
-namespace {
-constexpr int kPageFrames = 400;
-}
-
 void CGame::LeaveGameOver() {
     if (m_scoreBoard.InsertScore()) {
         m_nState = STATE_NAME_ENTRY;
     } else {
-        m_nDeadline = m_timer.GetFrameCount() + kPageFrames;
+        m_nDeadline = m_timer.GetFrameCount() + PAGE_FRAMES;
         m_nState = STATE_TITLE_HISCORES;
     }
 }
@@ -24,11 +20,10 @@ void CGame::OnGameOver() {
     for (CGhost& ghost : m_ghosts) ghost.Update(0);
     m_display.Clear(0);
     m_level.Draw();
-    m_level.UpdateBonus();
-    m_scoreBoard.DrawScorePopup(m_level.m_ptBonusScore.x, m_level.m_ptBonusScore.y, m_level.m_strBonusScore,
-                                m_level.m_nBonusScoreEnd);
+    m_level.UpdateBonus();  // no bonus sounds
+    DrawBonusPopup();
     m_scoreBoard.DrawScore(m_player.GetScore());
-    for (CGhost& ghost : m_ghosts) ghost.Draw();
+    DrawGhosts(false);  // without their own pop-ups
     m_scoreBoard.DrawLives(m_player.GetLives());
     m_font.DrawString(262, 200, "GAME OVER");
     if (m_keyboard.IsKeyPressed(KEY_RETURN, 0) || m_keyboard.IsKeyPressed(KEY_SPACE, 0) ||
@@ -40,9 +35,9 @@ void CGame::OnNameEntry() {
     for (CGhost& ghost : m_ghosts) ghost.Update(0);
     m_display.Clear(0);
     m_level.Draw();
-    for (CGhost& ghost : m_ghosts) ghost.Draw();
+    DrawGhosts(false);
     if (m_scoreBoard.EnterName()) {
-        m_nDeadline = m_timer.GetFrameCount() + kPageFrames;
+        m_nDeadline = m_timer.GetFrameCount() + PAGE_FRAMES;
         m_nState = STATE_TITLE_HISCORES;
     }
 }

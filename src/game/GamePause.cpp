@@ -2,8 +2,6 @@
 #include "game/Game.h"
 
 namespace {
-const RECT kScreen = {0, 0, 640, 480};
-constexpr int kPageFrames = 400;
 constexpr int kLastEffect = SND_BONUS_EAT;  // the music loops play on
 }  // namespace
 
@@ -21,7 +19,7 @@ void CGame::Resume() {
 
 void CGame::Abandon() {
     m_timer.SetPaused(0);
-    m_nDeadline = m_timer.GetFrameCount() + kPageFrames;
+    m_nDeadline = m_timer.GetFrameCount() + PAGE_FRAMES;
     m_nState = STATE_TITLE_HISCORES;
 }
 
@@ -31,14 +29,11 @@ void CGame::OnPaused() {
         m_level.DrawFlashing();
     } else {
         m_level.Draw();
-        for (CGhost& ghost : m_ghosts) {
-            ghost.Draw();
-            m_scoreBoard.DrawScorePopup(ghost.m_ptScore.x, ghost.m_ptScore.y, ghost.m_strScore, ghost.m_nScoreEnd);
-        }
+        DrawGhosts(true);  // the bonus pop-up and the extra life are left out
     }
     m_player.Draw();
     DrawHud();
-    m_pauseDialog.Draw(215, 170, m_pauseDialog.GetRect(), kScreen);
+    m_pauseDialog.Draw(215, 170, m_pauseDialog.GetRect(), SCREEN_RECT);
     const POINT pointer = m_mouse.GetPosition();
     m_yesButton.Draw(pointer.x, pointer.y);
     m_noButton.Draw(pointer.x, pointer.y);

@@ -18,3 +18,6 @@ enum GameState {
     STATE_PAUSED = 14,
     STATE_QUIT = 99
 };
+
+// How long a title page shows, and the game-over screen.
+constexpr int PAGE_FRAMES = 400;

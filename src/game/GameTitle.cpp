@@ -3,10 +3,8 @@
 #include "platform/Platform.h"
 
 namespace {
-const RECT kScreen = {0, 0, 640, 480};
 const RECT kPanel = {70, 20, 570, 440};
 constexpr uint8_t kPanelColour = 94;
-constexpr int kPageFrames = 400;
 
 int NextPage(int state) { return state == STATE_TITLE_HISCORES ? STATE_TITLE_CREDITS : state + 1; }
 
@@ -40,25 +38,38 @@ void CGame::DrawPointsTable() {
                              &m_ghostIcons[2], &m_ghostIcons[3], &m_bonusPillIcon};
     for (int i = 0; i < 7; ++i) {
         const PointsRow& row = kPointsRows[i];
-        m_iconFrame.Draw(row.frameX, row.frameY, m_iconFrame.GetRect(), kScreen);
-        icons[i]->Draw(row.iconX, row.iconY, kScreen);
+        m_iconFrame.Draw(row.frameX, row.frameY, m_iconFrame.GetRect(), SCREEN_RECT);
+        icons[i]->Draw(row.iconX, row.iconY, SCREEN_RECT);
         if (row.multiplier) m_font.DrawString(230, row.iconY, row.multiplier);
         m_font.DrawString(290, row.iconY, "=");
         m_font.DrawString(315, row.iconY, row.points);
     }
 }
 
+void CGame::StartGame() {
+    m_nLevelIndex = 0;
+    m_nLevel = 1;
+    m_nState = STATE_NEW_GAME;
+    m_sounds.Play(SND_BONUS_EAT);
+}
+
+void CGame::Quit() {
+    m_nState = STATE_QUIT;
+    m_sounds.Play(SND_BONUS_EAT);
+    Sys_Sleep(500);  // let the click be heard before the program ends
+}
+
 void CGame::OnTitle() {
     const int now = m_timer.GetFrameCount();
     if (now >= m_nDeadline) {
         m_nState = NextPage(m_nState);
-        m_nDeadline = now + kPageFrames;
+        m_nDeadline = now + PAGE_FRAMES;
         return;
     }
     m_display.Clear(0);
     m_level.DrawBorder();
-    m_display.FillRect(kPanel, kPanelColour, kScreen);
-    m_title.Draw(160, 25, m_title.GetRect(), kScreen);
+    m_display.FillRect(kPanel, kPanelColour, SCREEN_RECT);
+    m_title.Draw(160, 25, m_title.GetRect(), SCREEN_RECT);
     switch (m_nState) {
         case STATE_TITLE_CREDITS: DrawCredits(); break;
         case STATE_TITLE_POINTS: DrawPointsTable(); break;
@@ -70,29 +81,11 @@ void CGame::OnTitle() {
     m_mouse.Draw();
 
     if (m_mouse.IsButtonPressed(0, 0)) {
-        if (m_playButton.IsOver(pointer.x, pointer.y)) {
-            m_nLevelIndex = 0;
-            m_nLevel = 1;
-            m_nState = STATE_NEW_GAME;
-            m_sounds.Play(SND_BONUS_EAT);
-        }
-        if (m_exitButton.IsOver(pointer.x, pointer.y)) {
-            m_nState = STATE_QUIT;
-            m_sounds.Play(SND_BONUS_EAT);
-            Sys_Sleep(500);  // let the click be heard before the program ends
-        }
+        if (m_playButton.IsOver(pointer.x, pointer.y)) StartGame();
+        if (m_exitButton.IsOver(pointer.x, pointer.y)) Quit();
     }
-    if (m_keyboard.IsKeyPressed(KEY_RETURN, 0)) {
-        m_nLevelIndex = 0;
-        m_nLevel = 1;
-        m_nState = STATE_NEW_GAME;
-        m_sounds.Play(SND_BONUS_EAT);
-    }
-    if (m_keyboard.IsKeyPressed(KEY_ESCAPE, 0)) {
-        m_nState = STATE_QUIT;
-        m_sounds.Play(SND_BONUS_EAT);
-        Sys_Sleep(500);
-    }
+    if (m_keyboard.IsKeyPressed(KEY_RETURN, 0)) StartGame();
+    if (m_keyboard.IsKeyPressed(KEY_ESCAPE, 0)) Quit();
     if ((m_keyboard.IsKeyPressed(KEY_RETURN, 0) || m_keyboard.IsKeyPressed(KEY_SPACE, 0)) &&
         m_nState <= STATE_TITLE_HISCORES)
         m_nState = NextPage(m_nState);

@@ -32,6 +32,8 @@ CAnimSprite::CAnimSprite()
       m_nAnim(0),
       m_nFrame(0),
       m_nNextFrame(0),
+      m_bLastFrameReached(0),
+      m_nLastFrameEnd(0),
       m_anims{} {
     UpdateSteps();
 }
@@ -70,6 +72,23 @@ void CAnimSprite::Draw(int x, int y, const RECT& clip) {
     int frame = m_nFrame;
     DrawAnimation(x, y, clip, m_nAnim, frame);
     m_nFrame = frame;
+    if (!m_bLastFrameReached && ValidAnim(m_nAnim) && frame >= m_anims[m_nAnim].nFrames - 1) {
+        m_bLastFrameReached = 1;
+        m_nLastFrameEnd = m_nNextFrame;
+    }
+}
+
+bool CAnimSprite::IsFinished() const {
+    if (!m_bLastFrameReached || !m_pTimer || !ValidAnim(m_nAnim)) return false;
+    return m_nFrame >= m_anims[m_nAnim].nFrames - 1 && m_pTimer->GetFrameCount() > m_nLastFrameEnd;
+}
+
+void CAnimSprite::StepFrame(const ANIMATION& anim, int& frame, int32_t& nextFrame) const {
+    const int32_t now = m_pTimer->GetFrameCount();
+    if (now < nextFrame) return;
+    ++frame;
+    if (frame >= anim.nFrames) frame = anim.bLoop || anim.nFrames <= 0 ? 0 : anim.nFrames - 1;
+    nextFrame = FrameEnd(now, anim.nDelays[frame]);
 }
 
 void CAnimSprite::DrawAnimation(int x, int y, const RECT& clip, int anim, int& frame) {
@@ -78,23 +97,20 @@ void CAnimSprite::DrawAnimation(int x, int y, const RECT& clip, int anim, int& f
     if (!ValidAnim(anim) || !ValidFrame(frame)) return;
     const ANIMATION& a = m_anims[anim];
     CSurface::Draw(x, y, a.rcFrames[frame], clip);
-    if (!m_pTimer) return;
-    const int32_t now = m_pTimer->GetFrameCount();
-    if (now < m_nNextFrame) return;
-    ++frame;
-    if (frame >= a.nFrames) frame = a.bLoop || a.nFrames <= 0 ? 0 : a.nFrames - 1;
-    m_nNextFrame = FrameEnd(now, a.nDelays[frame]);
+    if (m_pTimer) StepFrame(a, frame, m_nNextFrame);
 }
 
 void CAnimSprite::SetAnimation(int anim, int frame) {
     m_nAnim = anim;
     if (frame >= 0) m_nFrame = frame;
+    m_bLastFrameReached = 0;
 }
 
 int CAnimSprite::GetFrameCount(int anim) const { return ValidAnim(anim) ? m_anims[anim].nFrames : 0; }
 
 void CAnimSprite::Restart() {
     m_nFrame = 0;
+    m_bLastFrameReached = 0;
     const int32_t now = m_pTimer ? m_pTimer->GetFrameCount() : 0;
     m_nNextFrame = FrameEnd(now, ValidAnim(m_nAnim) ? m_anims[m_nAnim].nDelays[0] : 0);
 }

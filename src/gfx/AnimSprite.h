@@ -2,6 +2,8 @@
 // An image cut into up to 10 timed animations of up to 100 frames, advanced on
 // the frame clock when drawn; also the base of the moving actors (step size,
 // interval and the five step vectors).
+#include <cstdint>
+
 #include "gfx/Surface.h"
 
 class CFrameTimer;
@@ -39,11 +41,20 @@ public:
         return m_anims[anim].nDelays[frame];
     }
     void Restart();
+    // True once the current animation has shown its last frame for that
+    // frame's whole delay (counted from the draw that reached it); a looping
+    // animation is finished again only when it is back on its last frame.
+    bool IsFinished() const;
     CFrameTimer* GetTimer() const { return m_pTimer; }
     void UpdateSteps();
     void Release();
 
 protected:
+    // The frame step of every animated draw: when frame's time is up, the
+    // next frame (wrapping, or holding the last one without a loop) and its
+    // end time.
+    void StepFrame(const ANIMATION& anim, int& frame, int32_t& nextFrame) const;
+
     int m_nStep;
     int m_nStepInterval;
     int m_nNextStep;
@@ -52,6 +63,8 @@ protected:
     int m_nAnims;
     int m_nAnim;
     int m_nFrame;
-    int m_nNextFrame;
+    int32_t m_nNextFrame;
+    int32_t m_bLastFrameReached;  // a draw left the current animation on its last frame
+    int32_t m_nLastFrameEnd;      // when that frame's time ran out
     ANIMATION m_anims[MAX_ANIMS];
 };

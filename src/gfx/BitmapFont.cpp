@@ -5,12 +5,8 @@
 #include <cstring>
 
 #include "gfx/DatFile.h"
+#include "gfx/Display.h"
 #include "platform/File.h"
-#include "platform/Video.h"
-
-namespace {
-constexpr RECT kScreen = {0, 0, VIDEO_WIDTH, VIDEO_HEIGHT};
-}
 
 CBitmapFont::CBitmapFont() {}
 
@@ -39,7 +35,7 @@ void CBitmapFont::DrawString(int x, int y, const char* text) const {
     for (const char* c = text; *c; ++c) {
         const void* hit = std::memchr(chars, *c, count);
         const int glyph = static_cast<int>(hit ? static_cast<const char*>(hit) - chars : count - 1);
-        DrawFrame(glyph, static_cast<int>(at), y, kScreen);
+        DrawFrame(glyph, static_cast<int>(at), y, SCREEN_RECT);
         const RECT r = GetFrameRect(glyph);
         at = std::clamp<int64_t>(at + (int64_t(r.right) - r.left), INT32_MIN, INT32_MAX);
     }

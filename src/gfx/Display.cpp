@@ -18,8 +18,7 @@ constexpr int kFailed = -1;
 WindowHandle GetMainWindowHandle() { return Sys_GetMainWindow(); }
 
 CDisplay::CDisplay()
-    : m_rcScreen{0, 0, VIDEO_WIDTH, VIDEO_HEIGHT},
-      m_palette{},
+    : m_palette{},
       m_pDD(nullptr),
       m_pPrimary(nullptr),
       m_pBack(nullptr),

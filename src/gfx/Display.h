@@ -5,6 +5,10 @@
 
 #include "platform/Platform.h"
 #include "platform/Types.h"
+#include "platform/Video.h"
+
+// The whole screen: every draw of the game is clipped to it.
+constexpr RECT SCREEN_RECT = {0, 0, VIDEO_WIDTH, VIDEO_HEIGHT};
 
 struct PVideo;
 struct PSurface;
@@ -37,10 +41,9 @@ public:
     PVideo* GetDirectDraw() const { return m_pDD; }
     PSurface* GetBackBuffer() const { return m_pBack; }
     const PALETTEENTRY* GetPalette() const { return m_palette; }
-    const RECT& GetScreenRect() const { return m_rcScreen; }
+    const RECT& GetScreenRect() const { return SCREEN_RECT; }
 
 private:
-    RECT m_rcScreen;
     PALETTEENTRY m_palette[256];
     PVideo* m_pDD;
     PSurface* m_pPrimary;  // the video device shows it; kept for symmetry with the back buffer

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "gfx/Display.h"
 #include "gfx/Rect.h"
-#include "platform/Video.h"
-
-namespace {
-constexpr RECT kScreen = {0, 0, VIDEO_WIDTH, VIDEO_HEIGHT};
-}
 
 CImageButton::CImageButton() : m_rcButton{0, 0, 0, 0} {}
 
@@ -26,7 +22,7 @@ void CImageButton::Load(CDisplay* display, const char* bmpPath, const char* datP
 }
 
 void CImageButton::Draw(int px, int py) const {
-    DrawFrame(IsOver(px, py) ? 1 : 0, m_rcButton.left, m_rcButton.top, kScreen);
+    DrawFrame(IsOver(px, py) ? 1 : 0, m_rcButton.left, m_rcButton.top, SCREEN_RECT);
 }
 
 int CImageButton::IsOver(int px, int py) const { return PointInRect(px, py, m_rcButton); }

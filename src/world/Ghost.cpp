@@ -1,6 +1,7 @@
 #include "world/Ghost.h"
 
 #include "game/FrameTimer.h"
+#include "gfx/Display.h"
 #include "gfx/FatalError.h"
 #include "world/Level.h"
 #include "world/Player.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr RECT kScreen = {0, 0, 640, 480};
 constexpr POINT kStart = {310, 240};
 // Three cells above the start, one above the ghost box picture: the first
 // decision is made there, 15 blind steps up.
@@ -247,11 +247,11 @@ void CGhost::Draw() {
     const int anim = GetAnimation();
     const bool walking = anim >= GHOST_ANIM_UP && anim <= GHOST_ANIM_RIGHT;
     if (m_bFrightened && walking)
-        DrawAnimation(m_ptPos.x, m_ptPos.y, kScreen, GHOST_ANIM_FRIGHTENED, m_nLookFrame);
+        DrawAnimation(m_ptPos.x, m_ptPos.y, SCREEN_RECT, GHOST_ANIM_FRIGHTENED, m_nLookFrame);
     else if (m_bFlashing && walking)
-        DrawAnimation(m_ptPos.x, m_ptPos.y, kScreen, GHOST_ANIM_FLASHING, m_nLookFrame);
+        DrawAnimation(m_ptPos.x, m_ptPos.y, SCREEN_RECT, GHOST_ANIM_FLASHING, m_nLookFrame);
     else
-        CAnimSprite::Draw(m_ptPos.x, m_ptPos.y, kScreen);
+        CAnimSprite::Draw(m_ptPos.x, m_ptPos.y, SCREEN_RECT);
 }
 
 void CGhost::Release() {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr RECT kScreen = {0, 0, 640, 480};
 constexpr RECT kEmpty = {0, 0, 0, 0};
 constexpr RECT kBonusRect = {315, 185, 325, 195};
 constexpr int kGhostBoxX = 290, kGhostBoxY = 200;
@@ -56,7 +55,7 @@ CLevel::CLevel()
       m_nPillsLeft(0),
       m_bFlashOn(0),
       m_nNextFlash(0),
-      m_nBonusState(0),
+      m_nBonusState(BONUS_WAITING),
       m_nBonusAppear(0),
       m_nBonusExpire(0),
       m_pBackground(nullptr),
@@ -169,7 +168,7 @@ void CLevel::Load(CFrameTimer* timer, CDisplay* display, const char* tilesBmp, c
     m_sprGhostBox.Load(timer, display, ghostBoxBmp, ghostBoxDat);
     RequireAnimations(m_sprGhostBox, 1, ghostBoxDat);
     m_sprBonus.Load(timer, display, bonusBmp, bonusDat);
-    RequireAnimations(m_sprBonus, 2, bonusDat);
+    RequireAnimations(m_sprBonus, BONUS_ANIM_COUNT, bonusDat);
 
     int codes[MAZE_COLS][MAZE_ROWS];
     ReadLevelFile(levelPath, codes);
@@ -224,12 +223,12 @@ void CLevel::BuildBackground() {
     if ((m_sprPill.GetTimer() && !m_sprPill.FramesFit(CELL_SIZE, CELL_SIZE)) ||
         (m_sprSuperPill.GetTimer() && !m_sprSuperPill.FramesFit(CELL_SIZE, CELL_SIZE)))
         return;
-    PSurface* bg = Surf_Create(640, 480);
+    PSurface* bg = Surf_Create(VIDEO_WIDTH, VIDEO_HEIGHT);
     if (!bg || !m_pSurface) {
         Surf_Destroy(bg);
         return;
     }
-    RECT box = {640, 480, 0, 0};
+    RECT box = {VIDEO_WIDTH, VIDEO_HEIGHT, 0, 0};
     for (int r = 0; r < MAZE_ROWS; ++r) {
         for (int c = 0; c < MAZE_COLS; ++c) {
             const MAZECELL& cell = m_cells[c][r];
@@ -237,7 +236,7 @@ void CLevel::BuildBackground() {
             RECT src = GetFrameRect(cell.nTile);
             if (!HoldsRect(src)) continue;  // drawn alone it would show nothing either
             RECT dst = {cell.pt.x, cell.pt.y, cell.pt.x + src.right - src.left, cell.pt.y + src.bottom - src.top};
-            if (!ClipRects(src, dst, kScreen)) continue;
+            if (!ClipRects(src, dst, SCREEN_RECT)) continue;
             Surf_BltFast(bg, dst.left, dst.top, m_pSurface, src, true);
             if (dst.left < box.left) box.left = dst.left;
             if (dst.top < box.top) box.top = dst.top;
@@ -265,27 +264,27 @@ void CLevel::ResetPills() {
 }
 
 void CLevel::ScheduleBonus(int levelIndex) {
-    m_nBonusState = 0;
-    m_sprBonus.SetAnimation(0, 0);
+    m_nBonusState = BONUS_WAITING;
+    m_sprBonus.SetAnimation(BONUS_ANIM_SHOWN, 0);
     m_nBonusAppear = Now() + RandomRange(300, 4000);
     m_nBonusExpire = m_nBonusAppear + Params(levelIndex).nBonusTime;
 }
 
 int CLevel::UpdateBonus() {
     const int now = Now();
-    if (m_nBonusState == 0) {
+    if (m_nBonusState == BONUS_WAITING) {
         if (now >= m_nBonusAppear) {
-            m_nBonusState = 1;
-            return 1;
+            m_nBonusState = BONUS_SHOWN;
+            return BONUS_APPEARED;
         }
-    } else if (m_nBonusState == 1) {
+    } else if (m_nBonusState == BONUS_SHOWN) {
         if (now >= m_nBonusExpire) {
-            m_nBonusState = 2;
-            m_sprBonus.SetAnimation(1, 0);
-            return 2;
+            m_nBonusState = BONUS_GONE;
+            m_sprBonus.SetAnimation(BONUS_ANIM_GONE, 0);
+            return BONUS_EXPIRED;
         }
     }
-    return 0;
+    return BONUS_NO_CHANGE;
 }
 
 int CLevel::Eat(const RECT& mouth) {
@@ -295,16 +294,16 @@ int CLevel::Eat(const RECT& mouth) {
             if (cell.bPillPresent && RectsOverlap(mouth, cell.rcPill)) {
                 cell.bPillPresent = 0;
                 --m_nPillsLeft;
-                return cell.nTile == TILE_SUPER_PILL ? 2 : 1;
+                return cell.nTile == TILE_SUPER_PILL ? EAT_SUPER_PILL : EAT_PILL;
             }
         }
     }
-    if (m_nBonusState == 1 && RectsOverlap(mouth, kBonusRect)) {
-        m_nBonusState = 2;
-        m_sprBonus.SetAnimation(1, 0);
-        return 3;
+    if (m_nBonusState == BONUS_SHOWN && RectsOverlap(mouth, kBonusRect)) {
+        m_nBonusState = BONUS_GONE;
+        m_sprBonus.SetAnimation(BONUS_ANIM_GONE, 0);
+        return EAT_BONUS;
     }
-    return 0;
+    return EAT_NOTHING;
 }
 
 int CLevel::HitsWall(const RECT& rect) const {
@@ -318,7 +317,7 @@ int CLevel::HitsWall(const RECT& rect) const {
 }
 
 void CLevel::Draw() {
-    m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, kScreen);
+    m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);
     if (m_pBackground && m_pDisplay && m_pDisplay->GetBackBuffer()) {
         Surf_BltFast(m_pDisplay->GetBackBuffer(), m_rcBackground.left, m_rcBackground.top, m_pBackground,
                      m_rcBackground, true);
@@ -327,30 +326,30 @@ void CLevel::Draw() {
                 MAZECELL& cell = m_cells[c][r];
                 if (!cell.bPillPresent) continue;
                 const CPillSprite& sprite = cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
-                sprite.DrawCell(cell.pt.x, cell.pt.y, kScreen, cell.nPillFrame, cell.nPillNextFrame);
+                sprite.DrawCell(cell.pt.x, cell.pt.y, SCREEN_RECT, cell.nPillFrame, cell.nPillNextFrame);
             }
         }
-        if (m_nBonusState != 0) m_sprBonus.Draw(kBonusX, kBonusY, kScreen);
+        if (m_nBonusState != BONUS_WAITING) m_sprBonus.Draw(kBonusX, kBonusY, SCREEN_RECT);
         return;
     }
     for (int r = 0; r < MAZE_ROWS; ++r) {
         for (int c = 0; c < MAZE_COLS; ++c) {
             MAZECELL& cell = m_cells[c][r];
             if (cell.nTile == TILE_INVISIBLE_WALL) continue;
-            DrawFrame(cell.nTile, cell.pt.x, cell.pt.y, kScreen);
+            DrawFrame(cell.nTile, cell.pt.x, cell.pt.y, SCREEN_RECT);
             if (cell.bPillPresent) {
                 const CPillSprite& sprite =
                     cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
-                sprite.DrawCell(cell.pt.x, cell.pt.y, kScreen, cell.nPillFrame,
+                sprite.DrawCell(cell.pt.x, cell.pt.y, SCREEN_RECT, cell.nPillFrame,
                                 cell.nPillNextFrame);
             }
         }
     }
-    if (m_nBonusState != 0) m_sprBonus.Draw(kBonusX, kBonusY, kScreen);
+    if (m_nBonusState != BONUS_WAITING) m_sprBonus.Draw(kBonusX, kBonusY, SCREEN_RECT);
 }
 
 void CLevel::DrawFlashing() {
-    m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, kScreen);
+    m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);
     const int now = Now();
     if (now >= m_nNextFlash) {
         m_bFlashOn = !m_bFlashOn;
@@ -360,7 +359,7 @@ void CLevel::DrawFlashing() {
         for (int c = 0; c < MAZE_COLS; ++c) {
             const MAZECELL& cell = m_cells[c][r];
             const int tile = (cell.bOpen && !m_bFlashOn) ? TILE_FLASH : cell.nTile;
-            DrawFrame(tile, cell.pt.x, cell.pt.y, kScreen);
+            DrawFrame(tile, cell.pt.x, cell.pt.y, SCREEN_RECT);
         }
     }
 }
@@ -370,7 +369,7 @@ void CLevel::DrawBorder() {
         for (int c = 0; c < MAZE_COLS; ++c) {
             if (!OnOuterRing(c, r)) continue;
             const MAZECELL& cell = m_cells[c][r];
-            DrawFrame(cell.nTile, cell.pt.x, cell.pt.y, kScreen);
+            DrawFrame(cell.nTile, cell.pt.x, cell.pt.y, SCREEN_RECT);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The maze: 27 x 23 cells of 20 pixels read from the level file, with its
 // tile sheet, pills, ghost box, bonus item and the per-level difficulty table.
+#include <cstdint>
 #include <string>
 
 #include "gfx/AnimSprite.h"
@@ -28,7 +29,7 @@ struct MAZECELL {
     POINT pt;            // screen position of the top-left pixel
     int nTile;           // tile frame; 0 pill cell, 6 super-pill cell
     int nPillFrame;      // this cell's frame of the shared pill animation
-    int nPillNextFrame;  // frame number at which that frame ends
+    int32_t nPillNextFrame;  // frame number at which that frame ends
     RECT rcPill;         // eating rectangle; empty without a pill
     int bOpen;           // actors may enter
     int bHasPill;        // starts every level with a pill or super pill
@@ -41,6 +42,16 @@ struct LEVELPARAMS {
     int nFrightenedTime;   // frames of a super pill's frightened time
     int nBonusTime;        // frames the bonus item stays
 };
+
+// Results of CLevel::Eat: what the mouth found (one thing per call).
+enum EatResult { EAT_NOTHING = 0, EAT_PILL = 1, EAT_SUPER_PILL = 2, EAT_BONUS = 3 };
+
+// The bonus item's states (CLevel::GetBonusState) and its two animations.
+enum BonusState { BONUS_WAITING = 0, BONUS_SHOWN = 1, BONUS_GONE = 2 };
+enum BonusAnim { BONUS_ANIM_SHOWN = 0, BONUS_ANIM_GONE = 1, BONUS_ANIM_COUNT = 2 };
+
+// Results of CLevel::UpdateBonus.
+enum BonusEvent { BONUS_NO_CHANGE = 0, BONUS_APPEARED = 1, BONUS_EXPIRED = 2 };
 
 // A random integer between the two bounds, both included, from the C
 // library's rand. Equal bounds consume no random number.
@@ -58,9 +69,9 @@ public:
               const char* levelPath, const char* ghostBoxBmp, const char* ghostBoxDat);
     void ResetPills();
     void ScheduleBonus(int levelIndex);
-    // 0 nothing, 1 the bonus item has just appeared, 2 it has just expired.
+    // A BonusEvent.
     int UpdateBonus();
-    // 0 nothing, 1 a pill, 2 a super pill, 3 the bonus item; one per call.
+    // An EatResult.
     int Eat(const RECT& mouth);
     // 1 if rect overlaps a blocking cell (touching edges count).
     int HitsWall(const RECT& rect) const;
@@ -75,7 +86,7 @@ public:
     void DrawBorder();
     void Release();
 
-    // 0 waiting, 1 shown, 2 gone.
+    // A BonusState.
     int GetBonusState() const { return m_nBonusState; }
     int GetBonusAppear() const { return m_nBonusAppear; }
     int GetBonusExpire() const { return m_nBonusExpire; }

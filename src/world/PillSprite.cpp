@@ -1,29 +1,17 @@
 #include "world/PillSprite.h"
 
-#include <cstdint>
-
-#include "game/FrameTimer.h"
 
 CPillSprite::CPillSprite() = default;
 
 CPillSprite::~CPillSprite() = default;
 
-void CPillSprite::DrawCell(int x, int y, const RECT& clip, int& frame, int& nextFrame) const {
+void CPillSprite::DrawCell(int x, int y, const RECT& clip, int& frame, int32_t& nextFrame) const {
+    // Load keeps nFrames within MAX_ANIM_FRAMES.
     const ANIMATION& anim = m_anims[0];
-    const int frames = anim.nFrames < MAX_ANIM_FRAMES ? anim.nFrames : MAX_ANIM_FRAMES;
-    if (frames <= 0 || m_pTimer == nullptr) return;  // nothing loaded
-    if (frame < 0 || frame >= frames) frame = 0;
-
+    if (anim.nFrames <= 0 || m_pTimer == nullptr) return;  // nothing loaded
+    if (frame < 0 || frame >= anim.nFrames) frame = 0;
     CSurface::Draw(x, y, anim.rcFrames[frame], clip);
-
-    const int now = m_pTimer->GetFrameCount();
-    if (now >= nextFrame) {
-        ++frame;
-        if (frame >= frames) frame = anim.bLoop ? 0 : frames - 1;
-        // A huge delay from the file saturates instead of overflowing.
-        const int64_t end = static_cast<int64_t>(now) + anim.nDelays[frame];
-        nextFrame = end > INT32_MAX ? INT32_MAX : static_cast<int>(end);
-    }
+    StepFrame(anim, frame, nextFrame);
 }
 
 bool CPillSprite::FramesFit(int w, int h) const {

@@ -2,6 +2,8 @@
 // The pill image shared by every pill cell of the maze. The image is loaded
 // once; each cell holds its own frame and frame end, so the pills still
 // blink out of step and the maze stays small.
+#include <cstdint>
+
 #include "gfx/AnimSprite.h"
 
 class CPillSprite : public CAnimSprite {
@@ -10,8 +12,8 @@ public:
     virtual ~CPillSprite();
 
     // Draws the caller's frame of animation 0 at (x, y), then advances that
-    // frame and its end time the way CAnimSprite::Draw advances its own.
-    void DrawCell(int x, int y, const RECT& clip, int& frame, int& nextFrame) const;
+    // frame and its end time with the sprite's own frame step.
+    void DrawCell(int x, int y, const RECT& clip, int& frame, int32_t& nextFrame) const;
     // True when no frame of animation 0 is larger than w x h.
     bool FramesFit(int w, int h) const;
 };

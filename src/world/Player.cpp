@@ -1,6 +1,7 @@
 #include "world/Player.h"
 
 #include "game/FrameTimer.h"
+#include "gfx/Display.h"
 #include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "input/Keyboard.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr RECT kScreen = {0, 0, 640, 480};
 constexpr POINT kStart = {310, 380};
 constexpr int kStep = 4;
 constexpr int kStepInterval = 2;
@@ -160,9 +160,9 @@ int CPlayer::Update(int levelIndex) {
     }
 
     switch (m_pLevel->Eat(m_rcMouth)) {
-        case 1:
+        case EAT_PILL:
             return PLAYER_ATE_PILL;
-        case 2: {
+        case EAT_SUPER_PILL: {
             const int fright = m_pLevel->GetFrightenedTime(levelIndex);
             m_bSuperOn = 1;
             m_bFrightOn = 1;
@@ -170,14 +170,14 @@ int CPlayer::Update(int levelIndex) {
             m_nSuperEnd = now + fright + kWarningTime;
             return PLAYER_ATE_SUPER;
         }
-        case 3:
+        case EAT_BONUS:
             return PLAYER_ATE_BONUS;
         default:
             return PLAYER_MOVED;
     }
 }
 
-void CPlayer::Draw() { CAnimSprite::Draw(m_ptPos.x, m_ptPos.y, kScreen); }
+void CPlayer::Draw() { CAnimSprite::Draw(m_ptPos.x, m_ptPos.y, SCREEN_RECT); }
 
 int CPlayer::HitTest(const RECT& rect) const { return RectsOverlap(rect, m_rcHit); }
 

@@ -264,6 +264,61 @@ TEST(PlayFlow, GhostPointsDoubleInEatenOrderAndWrapAcrossASecondSuperPill) {
     for (int i = eaten[0].pass; i <= eaten[4].pass; ++i) ASSERT_EQ(passes[i].probe.lives, 3) << "pass " << i + 1;
 }
 
+// A ghost eaten with super pill A scores 100. A then runs out while the
+// player waits far from the box; the first ghost eaten with B, fetched up
+// the lane afterwards, scores 100 again instead of going on with A's
+// sequence.
+TEST(PlayFlow, GhostPointsStartAgainAfterASuperPillRunsOut) {
+    GameRig rig;
+    rig.WriteMaze(TestMaze::Lane());
+    std::vector<Eaten> eaten;
+    int aNow = -1, bPass = -1;
+    rig.Run(
+        [&](GameRig& r, const PassProbe& p) {
+            const int n = r.PassCount();
+            const PassRecord& last = r.Passes().back();
+            if (p.state == STATE_LEVEL_START && n < 10) GameRig::ForceBonusDelay(4000);  // out of the way
+            if (n >= 2) {
+                const int points = p.score - r.Passes()[n - 2].probe.score;
+                for (int g = 0; g < 4; ++g)
+                    if (last.Has(SND_GHOST_DIE + g, SOUND_START)) eaten.push_back({n - 1, g, points, false});
+                if (last.Has(SND_SUPER_PILL, SOUND_START)) {
+                    if (aNow < 0)
+                        aNow = last.Now();
+                    else if (bPass < 0)
+                        bPass = n - 1;
+                }
+            }
+            if (bPass >= 0 && !eaten.empty() && eaten.back().pass > bPass) r.Stop();
+            if (p.state != kStart) return;
+            const bool aOver = aNow >= 0 && last.Now() > aNow + 750;
+            if (eaten.empty())
+                r.SteerTo(p, 13, 9);  // by A, to the box exit
+            else if (!aOver)
+                r.SteerTo(p, 9, 19);  // away from the box and from B while A runs out
+            else if (bPass < 0)
+                r.SteerTo(p, 13, 5);
+            else
+                r.SteerTo(p, 13, 9);
+        },
+        4000);
+
+    const auto& passes = rig.Passes();
+    ASSERT_GT(bPass, 0) << "B was eaten after A ran out; passes run: " << passes.size();
+    std::vector<int> beforeB;
+    for (const Eaten& e : eaten)
+        if (e.pass < bPass) beforeB.push_back(e.points);
+    // One to three ghosts with A: four would wrap the sequence to 100 anyway.
+    ASSERT_GE(beforeB.size(), 1u);
+    ASSERT_LE(beforeB.size(), 3u);
+    for (size_t k = 0; k < beforeB.size(); ++k) EXPECT_EQ(beforeB[k], 100 << k) << "ghost " << k << " of A";
+    ASSERT_GT(eaten.size(), beforeB.size()) << "a ghost was eaten with B";
+    const Eaten& first = eaten[beforeB.size()];
+    EXPECT_GT(first.pass, bPass);
+    EXPECT_EQ(first.points, 100);
+    EXPECT_EQ(passes[first.pass].probe.level, 1);
+}
+
 // A loop of 30 cells through the ghosts' way out of the box (columns 13 and
 // 18, rows 9 and 19) in which every way is forced. At normal speed a lap
 // takes 300 frames, three release intervals of level index 0, so ghost 3
