@@ -3,6 +3,8 @@
 // full-screen mode, and the renderer the video device made for it.
 #include <SDL.h>
 
+#include <cstdint>
+
 struct SdlBackend {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // set while a video device is open
@@ -25,3 +27,15 @@ void Sdl_GetPixelScale(float* sx, float* sy);
 void Sdl_UpdateMouseMode();
 // Forgets mouse motion gathered so far (after focus came back).
 void Sdl_DiscardMouseMotion();
+
+// Game controllers (SdlController.cpp), read into the keyboard snapshot.
+// The left stick counts only beyond this distance from the centre (of 32767).
+constexpr int SDL_STICK_DEAD_ZONE = 8000;
+// Opens the controller at a joystick device index (from a device-added
+// event); a joystick SDL has no controller mapping for is left alone.
+void Sdl_OpenController(int deviceIndex);
+// Closes the controller with that joystick instance id (device removed).
+void Sdl_CloseController(int instanceId);
+void Sdl_CloseControllers();
+// Marks the keys the open controllers hold as down in a key snapshot.
+void Sdl_ReadControllers(uint8_t state[256]);

@@ -115,6 +115,7 @@ bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
         if (k.set1 == SC_F11) continue;
         if (k.sdl < count && keys[k.sdl]) state[k.set1] = 0x80;
     }
+    Sdl_ReadControllers(state);
     return true;
 }
 

@@ -72,10 +72,13 @@ bool Sys_Startup() {
     // Without an audio driver the game still runs, silent; the sound device
     // then fails to open.
     SDL_InitSubSystem(SDL_INIT_AUDIO);
+    // Controllers are optional too; those present are reported as added.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     return true;
 }
 
 void Sys_Shutdown() {
+    Sdl_CloseControllers();
     if (g_sdl.window) {
         SDL_DestroyWindow(g_sdl.window);
         g_sdl.window = nullptr;
@@ -119,6 +122,12 @@ bool Sys_PeekAndDispatch() {
                 break;
             case SDL_WINDOWEVENT:
                 HandleWindowEvent(e.window);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                Sdl_OpenController(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                Sdl_CloseController(e.cdevice.which);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) Sdl_SetFullscreen(!g_sdl.fullscreen);
