@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const FILES[SND_COUNT] = {
+const char* const kFiles[SND_COUNT] = {
     "data\\materialize.wav", "data\\materialize.wav",   "data\\materialize.wav",
     "data\\materialize.wav", "data\\super_warning.wav", "data\\ghost_die.wav",
     "data\\ghost_die.wav",   "data\\ghost_die.wav",     "data\\ghost_die.wav",
@@ -22,7 +22,7 @@ CSoundSet::CSoundSet() : m_pSoundSystem(nullptr), m_bEnabled(0) {}
 
 CSoundSet::~CSoundSet() { Release(); }
 
-const char* CSoundSet::FileName(int index) { return InRange(index) ? FILES[index] : nullptr; }
+const char* CSoundSet::FileName(int index) { return InRange(index) ? kFiles[index] : nullptr; }
 
 bool CSoundSet::IsLooping(int index) { return index == SND_MUSIC1 || index == SND_MUSIC2; }
 
@@ -33,7 +33,7 @@ void CSoundSet::Load(CSoundSystem* system) {
     }
     m_pSoundSystem = system;
     m_bEnabled = 1;
-    for (int i = 0; i < SND_COUNT; ++i) m_waves[i].Load(system, FILES[i], IsLooping(i) ? 1 : 0);
+    for (int i = 0; i < SND_COUNT; ++i) m_waves[i].Load(system, kFiles[i], IsLooping(i) ? 1 : 0);
 }
 
 void CSoundSet::Play(int index) {

@@ -5,16 +5,12 @@
 
 #include "audio/SoundSystem.h"
 #include "gfx/FatalError.h"
+#include "platform/ByteOrder.h"
 #include "platform/Riff.h"
 
 namespace {
 
-constexpr const char* BAD_WAVE = "0: Wave file is bad!";
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+constexpr const char* kBadWave = "0: Wave file is bad!";
 
 }  // namespace
 
@@ -33,30 +29,30 @@ void CWaveSound::Load(CSoundSystem* system, const char* fileName, int loop) {
     // the 16 bytes of a PCM format), then a "data" chunk.
     PRiffReader riff;
     RIFFCHUNK form, chunk;
-    if (!fileName || !riff.Open(fileName)) FatalError(BAD_WAVE);
-    if (!riff.DescendRiff(form, RiffFourCC("WAVE"))) FatalError(BAD_WAVE);
+    if (!fileName || !riff.Open(fileName)) FatalError(kBadWave);
+    if (!riff.DescendRiff(form, RiffFourCC("WAVE"))) FatalError(kBadWave);
     if (!riff.Descend(chunk, form) || chunk.ckid != RiffFourCC("fmt ") || chunk.cksize < 16)
-        FatalError(BAD_WAVE);
+        FatalError(kBadWave);
 
     // The 18-byte record is read only from this chunk: a 16-byte one leaves
     // cbSize 0 instead of taking the next chunk's first bytes.
     uint8_t raw[18] = {};
     const size_t want = chunk.cksize < sizeof raw ? size_t(chunk.cksize) : sizeof raw;
-    if (riff.Read(chunk, raw, want) != want) FatalError(BAD_WAVE);
-    m_wfx.wFormatTag = Le16(raw);
-    m_wfx.nChannels = Le16(raw + 2);
-    m_wfx.nSamplesPerSec = Le32(raw + 4);
-    m_wfx.nAvgBytesPerSec = Le32(raw + 8);
-    m_wfx.nBlockAlign = Le16(raw + 12);
-    m_wfx.wBitsPerSample = Le16(raw + 14);
-    m_wfx.cbSize = Le16(raw + 16);
-    if (m_wfx.wFormatTag != 1) FatalError(BAD_WAVE);
-    if (!riff.Ascend(chunk)) FatalError(BAD_WAVE);
+    if (riff.Read(chunk, raw, want) != want) FatalError(kBadWave);
+    m_wfx.wFormatTag = ReadLe16(raw);
+    m_wfx.nChannels = ReadLe16(raw + 2);
+    m_wfx.nSamplesPerSec = ReadLe32(raw + 4);
+    m_wfx.nAvgBytesPerSec = ReadLe32(raw + 8);
+    m_wfx.nBlockAlign = ReadLe16(raw + 12);
+    m_wfx.wBitsPerSample = ReadLe16(raw + 14);
+    m_wfx.cbSize = ReadLe16(raw + 16);
+    if (m_wfx.wFormatTag != 1) FatalError(kBadWave);
+    if (!riff.Ascend(chunk)) FatalError(kBadWave);
 
-    if (!riff.FindChunk(chunk, form, RiffFourCC("data"))) FatalError(BAD_WAVE);
+    if (!riff.FindChunk(chunk, form, RiffFourCC("data"))) FatalError(kBadWave);
     // A data chunk cut short plays the samples it has.
     std::vector<uint8_t> data(size_t(chunk.dataEnd - chunk.dataOffset));
-    if (riff.Read(chunk, data.data(), data.size()) != data.size()) FatalError(BAD_WAVE);
+    if (riff.Read(chunk, data.data(), data.size()) != data.size()) FatalError(kBadWave);
     riff.Close();
 
     PAudioFormat format;

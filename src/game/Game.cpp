@@ -1,10 +1,9 @@
 // Construction, start-up, shutdown and the main loop of the game object.
 #include "game/Game.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 
-#include "game/IntToString.h"
 #include "platform/Platform.h"
 
 void SeedRandom() { std::srand(Sys_GetTickCount()); }
@@ -117,7 +116,7 @@ void CGame::DispatchState() {
 }
 
 void CGame::MainLoop() {
-    std::string fpsText = "0";
+    char fpsText[16] = "0";  // a buffer of its own: the loop allocates nothing
     m_nDeadline = m_timer.GetFrameCount() + PAGE_FRAMES;
     while (m_nState != STATE_QUIT) {
         m_keyboard.Update();
@@ -134,7 +133,7 @@ void CGame::MainLoop() {
             // While paused no 15 ms wait took place and the time can be 0:
             // the counter then keeps its last value.
             const uint32_t elapsed = Sys_GetTickCount() - frameStart;
-            if (elapsed != 0) fpsText = IntToString(static_cast<int32_t>(1000u / elapsed));
+            if (elapsed != 0) std::snprintf(fpsText, sizeof fpsText, "%u", 1000u / elapsed);
         }
         Sys_PassEnd();
         // A closed window ends the game the orderly way, so the table is saved.

@@ -3,7 +3,7 @@
 #include "platform/Platform.h"
 
 namespace {
-const RECT kPanel = {70, 20, 570, 440};
+constexpr RECT kPanel = {70, 20, 570, 440};
 constexpr uint8_t kPanelColour = 94;
 
 int NextPage(int state) { return state == STATE_TITLE_HISCORES ? STATE_TITLE_CREDITS : state + 1; }
@@ -14,7 +14,7 @@ struct PointsRow {
     const char* multiplier;  // null where the row has none
     const char* points;
 };
-const PointsRow kPointsRows[7] = {
+constexpr PointsRow kPointsRows[7] = {
     {220, 155, 222, 157, nullptr, "  10 X LEVEL"}, {220, 190, 222, 192, nullptr, " 100 X LEVEL"},
     {195, 225, 197, 227, "X 1", " 100 X LEVEL"},   {195, 260, 197, 262, "X 2", " 200 X LEVEL"},
     {195, 295, 197, 297, "X 3", " 400 X LEVEL"},   {195, 330, 197, 332, "X 4", " 800 X LEVEL"},

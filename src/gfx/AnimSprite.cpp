@@ -2,6 +2,8 @@
 
 #include "game/FrameTimer.h"
 #include "gfx/DatFile.h"
+#include "gfx/FatalError.h"
+#include "gfx/Rect.h"
 #include "platform/File.h"
 
 namespace {
@@ -114,6 +116,8 @@ void CAnimSprite::Restart() {
     const int32_t now = m_pTimer ? m_pTimer->GetFrameCount() : 0;
     m_nNextFrame = FrameEnd(now, ValidAnim(m_nAnim) ? m_anims[m_nAnim].nDelays[0] : 0);
 }
+
+int CAnimSprite::Now() const { return m_pTimer ? m_pTimer->GetFrameCount() : 0; }
 
 void CAnimSprite::UpdateSteps() {
     m_ptStepVec[DIR_NONE] = {0, 0};

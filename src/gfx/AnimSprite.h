@@ -4,11 +4,10 @@
 // interval and the five step vectors).
 #include <cstdint>
 
+#include "gfx/Direction.h"
 #include "gfx/Surface.h"
 
 class CFrameTimer;
-
-enum Direction { DIR_NONE = 0, DIR_LEFT = 1, DIR_UP = 2, DIR_DOWN = 3, DIR_RIGHT = 4 };
 
 constexpr int MAX_ANIMS = 10;
 constexpr int MAX_ANIM_FRAMES = 100;
@@ -50,6 +49,10 @@ public:
     void Release();
 
 protected:
+    // The frame clock's count; 0 before Load.
+    int Now() const;
+    // Where one step in dir leads from p.
+    POINT StepFrom(POINT p, int dir) const { return {p.x + m_ptStepVec[dir].x, p.y + m_ptStepVec[dir].y}; }
     // The frame step of every animated draw: when frame's time is up, the
     // next frame (wrapping, or holding the last one without a loop) and its
     // end time.

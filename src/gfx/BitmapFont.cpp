@@ -6,6 +6,7 @@
 
 #include "gfx/DatFile.h"
 #include "gfx/Display.h"
+#include "gfx/FatalError.h"
 #include "platform/File.h"
 
 CBitmapFont::CBitmapFont() {}

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
-#include "gfx/FatalError.h"
 
 namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -52,22 +50,4 @@ void DatFields(const char* line, char sep, int32_t* out, int count) {
     }
     const char* last = std::strrchr(line, sep);
     out[count - 1] = DatToInt(last + 1, end);
-}
-
-namespace {
-int32_t FarEdge(int32_t start, int32_t size) {
-    const int64_t lo = std::max<int64_t>(INT32_MIN, int64_t(start) - INT32_MAX);
-    const int64_t hi = std::min<int64_t>(INT32_MAX, int64_t(start) + INT32_MAX);
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(start) + size, lo, hi));
-}
-}  // namespace
-
-RECT FrameRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-    return RECT{x, y, FarEdge(x, width), FarEdge(y, height)};
-}
-
-void FatalPath(const char* path, const char* text) {
-    std::string message = path ? path : "";
-    message += text ? text : "";
-    FatalError(message.c_str());
 }

@@ -3,8 +3,6 @@
 // bounded atoi-style numbers, "=" value lines and separated fields.
 #include <cstdint>
 
-#include "platform/Types.h"
-
 // Line buffers: 99 characters for .dat lines, 19 for palette lines.
 constexpr int DAT_LINE_SIZE = 100;
 constexpr int PAL_LINE_SIZE = 20;
@@ -23,11 +21,3 @@ const char* DatValue(const char* line);
 // lies between separators k and k + 1 and reads 0 when either is missing; the
 // last field is the text after the line's last separator, 0 without one.
 void DatFields(const char* line, char sep, int32_t* out, int count);
-
-// The frame (x, y, x + width, y + height) as written, whether or not it lies
-// in its image (a source outside the image draws nothing). Right and bottom
-// saturate so that right - left and bottom - top always fit in 32 bits.
-RECT FrameRect(int32_t x, int32_t y, int32_t width, int32_t height);
-
-// Ends the program with the path followed by text, e.g. " cannot be found!".
-[[noreturn]] void FatalPath(const char* path, const char* text);

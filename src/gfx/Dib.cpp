@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/File.h"
 #include "platform/Video.h"
 
@@ -22,12 +23,7 @@ constexpr uint32_t kMaxColors = 256;
 // allocation rather than allocated blindly.
 constexpr uint64_t kMaxBitsSize = 16384ull * 16384ull;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+int32_t ReadLe32Signed(const uint8_t* p) { return static_cast<int32_t>(ReadLe32(p)); }
 
 // BITMAPINFOHEADER offsets.
 constexpr int kBiSize = 0, kBiWidth = 4, kBiHeight = 8, kBiBitCount = 14, kBiCompression = 16, kBiSizeImage = 20,
@@ -49,11 +45,11 @@ int64_t StrideOf(int32_t width, uint16_t bitCount) {
 
 // Refuses the headers outside the accepted subset; fills the block sizes.
 bool CheckInfoHeader(const uint8_t* info, uint32_t* colors, uint32_t* masks) {
-    if (U32(info + kBiSize) != kInfoHeaderSize) {
+    if (ReadLe32(info + kBiSize) != kInfoHeaderSize) {
         Trace("[CDib::Load] : Not a DIB format we are handling.\n");
         return false;
     }
-    const uint32_t compression = U32(info + kBiCompression);
+    const uint32_t compression = ReadLe32(info + kBiCompression);
     if (compression != kBiRgb && compression != kBiBitfields) {
         Trace("[CDib::Load] : Compressed bitmaps not supported.\n");
         return false;
@@ -98,12 +94,12 @@ int CDib::Load(const char* path) {
         Trace("[CDib::Load] : Unable to read file header.\n");
         return 0;
     }
-    if (U16(fileHeader) != kBitmapType) {
+    if (ReadLe16(fileHeader) != kBitmapType) {
         Trace("[CDib::Load] : This file is not a valid bitmap.\n");
         return 0;
     }
-    const uint32_t bfSize = U32(fileHeader + 2);
-    const uint32_t bfOffBits = U32(fileHeader + 10);
+    const uint32_t bfSize = ReadLe32(fileHeader + 2);
+    const uint32_t bfOffBits = ReadLe32(fileHeader + 10);
 
     uint8_t info[kInfoHeaderSize] = {};
     if (file.Read(info, sizeof info) != sizeof info) {
@@ -157,10 +153,10 @@ int CDib::Load(const void* resource, uint32_t size) {
         Trace("[CDib::Load] : Unable to load the resource specified.\n");
         return 0;
     }
-    uint64_t bitsSize = U32(res + kBiSizeImage);
+    uint64_t bitsSize = ReadLe32(res + kBiSizeImage);
     if (bitsSize == 0) {
-        const int64_t stride = StrideOf(I32(res + kBiWidth), U16(res + kBiBitCount));
-        const int64_t height = I32(res + kBiHeight);
+        const int64_t stride = StrideOf(ReadLe32Signed(res + kBiWidth), ReadLe16(res + kBiBitCount));
+        const int64_t height = ReadLe32Signed(res + kBiHeight);
         const uint64_t rowBytes = static_cast<uint64_t>(stride < 0 ? -stride : stride);
         const uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
         // A huge width and height must not overflow the product: anything
@@ -213,11 +209,11 @@ int CDib::Draw(PSurface* target, int x, int y) const {
     return 1;
 }
 
-int32_t CDib::GetWidth() const { return m_pBMI ? I32(m_pBMI + kBiWidth) : 0; }
+int32_t CDib::GetWidth() const { return m_pBMI ? ReadLe32Signed(m_pBMI + kBiWidth) : 0; }
 
-int32_t CDib::GetHeight() const { return m_pBMI ? I32(m_pBMI + kBiHeight) : 0; }
+int32_t CDib::GetHeight() const { return m_pBMI ? ReadLe32Signed(m_pBMI + kBiHeight) : 0; }
 
-uint16_t CDib::GetBitCount() const { return m_pBMI ? U16(m_pBMI + kBiBitCount) : 0; }
+uint16_t CDib::GetBitCount() const { return m_pBMI ? ReadLe16(m_pBMI + kBiBitCount) : 0; }
 
 int32_t CDib::GetBytesPerLine() const {
     if (!m_pBMI) return 0;
@@ -233,9 +229,9 @@ int32_t CDib::GetImageSize() const {
 
 uint32_t CDib::GetNumColors(const uint8_t* infoHeader) {
     if (!infoHeader) return 0;
-    const uint32_t used = U32(infoHeader + kBiClrUsed);
+    const uint32_t used = ReadLe32(infoHeader + kBiClrUsed);
     if (used) return used;
-    switch (U16(infoHeader + kBiBitCount)) {
+    switch (ReadLe16(infoHeader + kBiBitCount)) {
         case 1: return 2;
         case 4: return 16;
         case 8: return 256;
@@ -245,6 +241,6 @@ uint32_t CDib::GetNumColors(const uint8_t* infoHeader) {
 
 uint32_t CDib::GetMaskSize(const uint8_t* infoHeader) {
     if (!infoHeader) return 0;
-    const uint16_t bitCount = U16(infoHeader + kBiBitCount);
-    return U32(infoHeader + kBiCompression) == kBiBitfields && (bitCount == 16 || bitCount == 32) ? 12 : 0;
+    const uint16_t bitCount = ReadLe16(infoHeader + kBiBitCount);
+    return ReadLe32(infoHeader + kBiCompression) == kBiBitfields && (bitCount == 16 || bitCount == 32) ? 12 : 0;
 }

@@ -1,5 +1,7 @@
 #include "gfx/FatalError.h"
 
+#include <string>
+
 #include "platform/Platform.h"
 
 void FatalError(const char* message) {
@@ -8,4 +10,10 @@ void FatalError(const char* message) {
     // Status 1: a failed start-up must not look like a normal end.
     Sys_MessageBox("Vornix", text);
     Sys_Exit(1);
+}
+
+void FatalPath(const char* path, const char* text) {
+    std::string message = path ? path : "";
+    message += text ? text : "";
+    FatalError(message.c_str());
 }

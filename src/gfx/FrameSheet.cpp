@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "gfx/DatFile.h"
+#include "gfx/FatalError.h"
+#include "gfx/Rect.h"
 #include "platform/File.h"
 
 CFrameSheet::CFrameSheet() : m_rcFrames{}, m_nFrames(0) {}

@@ -35,3 +35,15 @@ int ClipRects(RECT& src, RECT& dst, const RECT& clip) {
     move(dst.bottom, dB);
     return 1;
 }
+
+namespace {
+int32_t FarEdge(int32_t start, int32_t size) {
+    const int64_t lo = std::max<int64_t>(INT32_MIN, int64_t(start) - INT32_MAX);
+    const int64_t hi = std::min<int64_t>(INT32_MAX, int64_t(start) + INT32_MAX);
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(start) + size, lo, hi));
+}
+}  // namespace
+
+RECT FrameRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return RECT{x, y, FarEdge(x, width), FarEdge(y, height)};
+}

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "gfx/DatFile.h"
 #include "gfx/Dib.h"
 #include "gfx/Display.h"
 #include "gfx/FatalError.h"

@@ -5,6 +5,7 @@
 
 #include "gfx/Display.h"
 #include "gfx/FatalError.h"
+#include "input/HoldCounter.h"
 #include "input/Input.h"
 #include "platform/InputDevice.h"
 
@@ -52,20 +53,14 @@ void CKeyboard::Update() {
     }
     for (int i = 0; i < KEY_COUNT; ++i) {
         if (i == kNoKey) continue;
-        if (IsScanCodeDown(KeyScanCode(i)))
-            m_keys[i].nHeld += m_keys[i].nHeld < INT32_MAX ? 1 : 0;  // a key held for a year stays held
-        else
-            m_keys[i].nHeld = 0;
+        CountHold(m_keys[i].nHeld, IsScanCodeDown(KeyScanCode(i)) != 0);
     }
 }
 
 int CKeyboard::IsKeyPressed(int key, int repeat, std::string* character) const {
     if (key < 0 || key >= KEY_COUNT) return 0;
     if (key < kCharKeys && character) *character = m_keys[key].strChar;
-    const int32_t n = m_keys[key].nHeld;
-    if (n == 1) return 1;
-    if (repeat <= 0) return 0;
-    return (n >= repeat && n % repeat == 0) ? 1 : 0;
+    return IsHoldPressed(m_keys[key].nHeld, repeat);
 }
 
 int CKeyboard::IsScanCodeDown(int scanCode) const {

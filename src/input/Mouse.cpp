@@ -5,6 +5,7 @@
 #include "gfx/Display.h"
 #include "gfx/FatalError.h"
 #include "gfx/Surface.h"
+#include "input/HoldCounter.h"
 #include "input/Input.h"
 #include "platform/InputDevice.h"
 
@@ -65,12 +66,7 @@ void CMouse::Update() {
     const RECT image = m_pPointer ? m_pPointer->GetRect() : RECT{0, 0, 0, 0};
     m_nX = Clamp(m_nX, dx, m_rcBounds.left, m_rcBounds.right, image.right - image.left);
     m_nY = Clamp(m_nY, dy, m_rcBounds.top, m_rcBounds.bottom, image.bottom - image.top);
-    for (int b = 0; b < 2; ++b) {
-        if (buttons[b] & 0x80)
-            m_nButtonHeld[b] += m_nButtonHeld[b] < INT32_MAX ? 1 : 0;
-        else
-            m_nButtonHeld[b] = 0;
-    }
+    for (int b = 0; b < 2; ++b) CountHold(m_nButtonHeld[b], (buttons[b] & 0x80) != 0);
 }
 
 void CMouse::Draw() const {
@@ -80,10 +76,7 @@ void CMouse::Draw() const {
 
 int CMouse::IsButtonPressed(int button, int repeat) const {
     if (button < 0 || button >= 2) return 0;
-    const int32_t n = m_nButtonHeld[button];
-    if (n == 1) return 1;
-    if (repeat <= 0) return 0;
-    return (n >= repeat && n % repeat == 0) ? 1 : 0;
+    return IsHoldPressed(m_nButtonHeld[button], repeat);
 }
 
 void CMouse::Release() {

@@ -10,6 +10,7 @@
 
 #include "platform/Audio.h"
 #include "platform/AudioBackend.h"
+#include "platform/ByteOrder.h"
 
 struct PSoundBuffer {
     PSoundDevice* device = nullptr;
@@ -56,7 +57,7 @@ int32_t SourceSample(const PAudioFormat& f, const uint8_t* data, uint32_t frame)
         if (f.bitsPerSample == 8) {
             sum += (int32_t(p[c]) - 128) * 256;
         } else {
-            sum += int16_t(uint16_t(p[2 * c]) | uint16_t(p[2 * c + 1]) << 8);
+            sum += static_cast<int16_t>(ReadLe16(p + 2 * c));
         }
     }
     return sum / f.channels;

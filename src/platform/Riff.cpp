@@ -1,12 +1,6 @@
 #include "platform/Riff.h"
 
-namespace {
-
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-}  // namespace
+#include "platform/ByteOrder.h"
 
 bool PRiffReader::Open(const char* gamePath) {
     Close();
@@ -27,8 +21,8 @@ void PRiffReader::Close() {
 bool PRiffReader::ReadHeader(uint32_t& id, uint32_t& size) {
     uint8_t header[8];
     if (m_file.Read(header, sizeof header) != sizeof header) return false;
-    id = Le32(header);
-    size = Le32(header + 4);
+    id = ReadLe32(header);
+    size = ReadLe32(header + 4);
     return true;
 }
 
@@ -38,7 +32,7 @@ bool PRiffReader::DescendRiff(RIFFCHUNK& riff, uint32_t formType) {
     uint32_t id = 0, size = 0;
     if (!ReadHeader(id, size) || id != RiffFourCC("RIFF") || size < 4) return false;
     uint8_t form[4];
-    if (m_file.Read(form, sizeof form) != sizeof form || Le32(form) != formType) return false;
+    if (m_file.Read(form, sizeof form) != sizeof form || ReadLe32(form) != formType) return false;
     riff.ckid = id;
     riff.cksize = size;
     riff.fccType = formType;

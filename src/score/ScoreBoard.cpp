@@ -6,27 +6,15 @@
 
 #include "game/FrameTimer.h"
 #include "gfx/BitmapFont.h"
+#include "gfx/DatFile.h"
 #include "gfx/FatalError.h"
 #include "input/Keyboard.h"
 #include "input/Keys.h"
 #include "platform/File.h"
 
 namespace {
-constexpr int kLineSize = 100;   // 99 characters and the terminator; the rest of a longer line is cut
 constexpr int kEntryRepeat = 20;  // frames between repeats of a held key in name entry
 constexpr char kZeros[] = "0000000";
-
-// atoi's reading (leading blanks, optional sign, digits up to the first other
-// character), but saturating, so an absurd number cannot overflow.
-int64_t ParseNumber(const char* s) {
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\v' || *s == '\f' || *s == '\r') ++s;
-    bool negative = false;
-    if (*s == '+' || *s == '-') negative = *s++ == '-';
-    int64_t value = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        if (value < 10000000000LL) value = value * 10 + (*s - '0');
-    return negative ? -value : value;
-}
 
 int32_t ClampScore(int64_t score) {
     if (score < 0) return 0;
@@ -54,6 +42,8 @@ CScoreBoard::CScoreBoard()
       m_nNextLife(EXTRA_LIFE_STEP) {
     for (HISCORE& row : m_table) ClearRow(row);
     m_strName.reserve(HISCORE_NAME_MAX);
+    m_strLives.reserve(15);  // any count DrawLives writes
+    m_strKeyChar.reserve(1);  // a key's character is copied in here: no allocation while typing
 }
 
 CScoreBoard::~CScoreBoard() { Release(); }
@@ -75,22 +65,22 @@ void CScoreBoard::Load(CFrameTimer* timer, CKeyboard* keyboard, CBitmapFont* fon
     if (!bonusFont) FatalError("Bonus Font has not been initialized!");
     m_pBonusFont = bonusFont;
     const std::string file = path ? path : "";
-    if (!File_Exists(file.c_str())) FatalError((file + " cannot be found!").c_str());
+    if (!File_Exists(file.c_str())) FatalPath(file.c_str(), " cannot be found!");
     m_strPath = file;
 
     PFile in;
-    if (!in.Open(file.c_str(), "r")) FatalError((file + " cannot be read!").c_str());
+    if (!in.Open(file.c_str(), "r")) FatalPath(file.c_str(), " cannot be read!");
     // Rows the file does not have stay empty with score 0.
     for (HISCORE& row : m_table) ClearRow(row);
-    char line[kLineSize];
+    char line[DAT_LINE_SIZE];  // the rest of a longer line is cut
     for (HISCORE& row : m_table) {
         if (!in.ReadLine(line, sizeof line)) break;
         const char* tab = std::strchr(line, '\t');
         if (tab) {
             row.strName.assign(line, static_cast<size_t>(tab - line));
-            row.nScore = ClampScore(ParseNumber(tab + 1));
+            row.nScore = ClampScore(DatToInt(tab + 1));
         } else {
-            row.nScore = ClampScore(ParseNumber(line));
+            row.nScore = ClampScore(DatToInt(line));
         }
         FormatScore(row.nScore, row.strScore);
     }
@@ -157,7 +147,7 @@ void CScoreBoard::DrawLives(int lives) {
         m_nLives = lives < 0 ? 0 : lives;
         char text[16];
         std::snprintf(text, sizeof text, "%d", static_cast<int>(m_nLives));
-        m_strLives.assign(text);  // short enough for the string's own buffer
+        m_strLives.assign(text);  // within the capacity reserved at construction
     }
     if (!m_pFont) return;
     m_pFont->DrawString(500, 0, "LIVES: ");
@@ -207,10 +197,10 @@ int CScoreBoard::EnterName() {
         if (!m_strName.empty()) m_strName.pop_back();
         return 0;
     }
-    std::string character;  // one character: no heap
     for (int key = KEY_0; key <= KEY_SPACE; ++key) {
-        if (!m_pKeyboard->IsKeyPressed(key, kEntryRepeat, &character)) continue;
-        if (m_strName.size() < static_cast<size_t>(HISCORE_NAME_MAX) && !character.empty()) m_strName += character[0];
+        if (!m_pKeyboard->IsKeyPressed(key, kEntryRepeat, &m_strKeyChar)) continue;
+        if (m_strName.size() < static_cast<size_t>(HISCORE_NAME_MAX) && !m_strKeyChar.empty())
+            m_strName += m_strKeyChar[0];
         return 0;
     }
     return 0;

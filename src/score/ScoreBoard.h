@@ -66,6 +66,7 @@ private:
     HISCORE m_table[HISCORE_COUNT];
     int32_t m_nNewEntry;
     std::string m_strName;
+    std::string m_strKeyChar;  // the character of the key just typed
     std::string m_strPath;
 
     int32_t m_nScore;

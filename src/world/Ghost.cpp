@@ -3,9 +3,10 @@
 #include "game/FrameTimer.h"
 #include "gfx/Display.h"
 #include "gfx/FatalError.h"
+#include "world/ActorBox.h"
 #include "world/Level.h"
 #include "world/Player.h"
-#include "world/SpriteCheck.h"
+#include "world/LoadCheck.h"
 
 namespace {
 
@@ -13,7 +14,6 @@ constexpr POINT kStart = {310, 240};
 // Three cells above the start, one above the ghost box picture: the first
 // decision is made there, 15 blind steps up.
 constexpr POINT kFirstTarget = {310, 180};
-constexpr int kStep = 4;
 constexpr int kNormalInterval = 1;
 constexpr int kFrightenedInterval = 4;
 constexpr int kEatenExtraWait = 50;
@@ -26,11 +26,7 @@ constexpr int kWalkAnim[5] = {GHOST_ANIM_UP, GHOST_ANIM_LEFT, GHOST_ANIM_UP, GHO
                               GHOST_ANIM_RIGHT};
 constexpr int kDecisionOrder[4] = {DIR_LEFT, DIR_UP, DIR_DOWN, DIR_RIGHT};
 
-RECT BodyAt(POINT p) { return {p.x + 1, p.y + 1, p.x + 19, p.y + 19}; }
-
 bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
-
-int ValidDir(int dir) { return dir >= DIR_NONE && dir <= DIR_RIGHT ? dir : DIR_NONE; }
 
 }  // namespace
 
@@ -85,7 +81,7 @@ void CGhost::Reset() {
 }
 
 void CGhost::Place(POINT pos, int dir) {
-    m_nDir = ValidDir(dir);
+    m_nDir = ValidDirection(dir);
     m_nNoReturnDir = kReverse[m_nDir];
     m_ptTarget = pos;
     SetAnimation(kWalkAnim[m_nDir], 0);
@@ -105,23 +101,21 @@ void CGhost::SetFlashing(int flag) {
 }
 
 void CGhost::SetNormalSpeed() {
-    m_nStep = kStep;
+    m_nStep = ACTOR_STEP;
     m_nStepInterval = kNormalInterval;
     UpdateSteps();
 }
 
 void CGhost::SetFrightenedSpeed() {
-    m_nStep = kStep;
+    m_nStep = ACTOR_STEP;
     m_nStepInterval = kFrightenedInterval;
     UpdateSteps();
 }
 
-int CGhost::Now() const { return m_pTimer ? m_pTimer->GetFrameCount() : 0; }
-
 void CGhost::MoveTo(POINT p) {
     m_ptPos = p;
-    m_rcBody = BodyAt(p);
-    m_rcHit = {p.x + 5, p.y + 5, p.x + 15, p.y + 15};
+    m_rcBody = ActorBody(p);
+    m_rcHit = ActorContact(p);
 }
 
 int CGhost::Update(int levelIndex) {
@@ -165,8 +159,7 @@ void CGhost::Decide(int levelIndex) {
     int anyOpen = 0;
     for (int d : kDecisionOrder) {
         if (d == m_nNoReturnDir) continue;
-        const POINT c = {p.x + m_ptStepVec[d].x, p.y + m_ptStepVec[d].y};
-        open[d] = m_pLevel->HitsWall(BodyAt(c)) ? 0 : 1;
+        open[d] = m_pLevel->HitsWall(ActorBody(StepFrom(p, d))) ? 0 : 1;
         anyOpen |= open[d];
     }
 
@@ -208,8 +201,7 @@ void CGhost::Decide(int levelIndex) {
         // Only the way back is open (a dead end): take it.
         const int back = m_nNoReturnDir;
         if (back != DIR_NONE) {
-            const POINT c = {p.x + m_ptStepVec[back].x, p.y + m_ptStepVec[back].y};
-            if (!m_pLevel->HitsWall(BodyAt(c))) choice = back;
+            if (!m_pLevel->HitsWall(ActorBody(StepFrom(p, back)))) choice = back;
         }
     }
     if (choice == DIR_NONE) {
@@ -222,7 +214,7 @@ void CGhost::Decide(int levelIndex) {
     }
 
     m_nDir = choice;
-    m_ptTarget = {p.x + m_ptStepVec[choice].x, p.y + m_ptStepVec[choice].y};
+    m_ptTarget = StepFrom(p, choice);
     m_nNoReturnDir = kReverse[choice];
     SetAnimation(kWalkAnim[choice], 0);
 }
@@ -230,7 +222,7 @@ void CGhost::Decide(int levelIndex) {
 int CGhost::Step() {
     // No wall test: the way was tested when the target was chosen, and the
     // walk out of the box crosses the box's own blocking cells.
-    MoveTo({m_ptPos.x + m_ptStepVec[m_nDir].x, m_ptPos.y + m_ptStepVec[m_nDir].y});
+    MoveTo(StepFrom(m_ptPos, m_nDir));
     if (m_pPlayer->HitTest(m_rcHit)) {
         if (m_bFrightened || m_bFlashing) {
             SetAnimation(GHOST_ANIM_EATEN, 0);

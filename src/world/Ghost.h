@@ -74,7 +74,6 @@ public:
     int m_nScoreEnd;
 
 private:
-    int Now() const;
     void MoveTo(POINT pos);
     void Decide(int levelIndex);
     int Step();

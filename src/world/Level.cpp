@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "game/FrameTimer.h"
 #include "gfx/Display.h"
 #include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "platform/File.h"
-#include "world/SpriteCheck.h"
+#include "world/LoadCheck.h"
 
 namespace {
 
@@ -33,9 +32,11 @@ bool OnOuterRing(int col, int row) {
 // Only codes 1 (a wall) and 7 (an invisible wall) block.
 bool CodeBlocks(int code) { return code == 1 || code == 7; }
 
+// The path, then ": " and what is wrong with the file.
 [[noreturn]] void LevelFileError(const char* path, const char* what) {
-    const std::string message = std::string(path) + ": " + what;
-    FatalError(message.c_str());
+    char text[128];
+    std::snprintf(text, sizeof text, ": %s", what);
+    FatalPath(path, text);
 }
 
 }  // namespace
@@ -101,10 +102,7 @@ int CLevel::Now() const {
 }
 
 void CLevel::ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) const {
-    if (!File_Exists(path)) {
-        const std::string message = std::string(path) + " cannot be found!";
-        FatalError(message.c_str());
-    }
+    if (!File_Exists(path)) FatalPath(path, " cannot be found!");
     PFile file;
     if (!file.Open(path, "r")) LevelFileError(path, "cannot be read!");
 

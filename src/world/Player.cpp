@@ -5,13 +5,13 @@
 #include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "input/Keyboard.h"
+#include "world/ActorBox.h"
 #include "world/Level.h"
-#include "world/SpriteCheck.h"
+#include "world/LoadCheck.h"
 
 namespace {
 
 constexpr POINT kStart = {310, 380};
-constexpr int kStep = 4;
 constexpr int kStepInterval = 2;
 constexpr int kWarningTime = 150;
 
@@ -28,10 +28,6 @@ constexpr KeyGroup kKeyGroups[] = {
     {DIR_UP, PLAYER_ANIM_UP, {KEY_UP, KEY_W, KEY_I}},
     {DIR_DOWN, PLAYER_ANIM_DOWN, {KEY_DOWN, KEY_S, KEY_K}},
 };
-
-RECT BodyAt(POINT p) { return {p.x + 1, p.y + 1, p.x + 19, p.y + 19}; }
-
-int ValidDir(int dir) { return dir >= DIR_NONE && dir <= DIR_RIGHT ? dir : DIR_NONE; }
 
 }  // namespace
 
@@ -75,7 +71,7 @@ void CPlayer::NewGame() {
 
 void CPlayer::Reset() {
     m_nDir = DIR_NONE;
-    m_nStep = kStep;
+    m_nStep = ACTOR_STEP;
     m_nStepInterval = kStepInterval;
     UpdateSteps();
     SetAnimation(PLAYER_ANIM_LEFT, 0);
@@ -91,20 +87,18 @@ void CPlayer::Reset() {
 }
 
 void CPlayer::Place(POINT pos, int dir) {
-    m_nDir = ValidDir(dir);
+    m_nDir = ValidDirection(dir);
     MoveTo(pos);
     m_bTurnPending = 0;
     m_nWantedDir = m_nDir;
     m_nWantedAnim = GetAnimation();
 }
 
-int CPlayer::Now() const { return m_pTimer ? m_pTimer->GetFrameCount() : 0; }
-
 void CPlayer::MoveTo(POINT p) {
     m_ptPos = p;
-    m_rcBody = BodyAt(p);
+    m_rcBody = ActorBody(p);
     m_rcMouth = {p.x + 8, p.y + 8, p.x + 13, p.y + 13};
-    m_rcHit = {p.x + 5, p.y + 5, p.x + 15, p.y + 15};
+    m_rcHit = ActorContact(p);
 }
 
 void CPlayer::ReadKeys() {
@@ -143,9 +137,8 @@ int CPlayer::Update(int levelIndex) {
 
     bool turned = false;
     if (turnWished) {
-        const POINT p = {m_ptPos.x + m_ptStepVec[m_nWantedDir].x,
-                         m_ptPos.y + m_ptStepVec[m_nWantedDir].y};
-        if (!m_pLevel->HitsWall(BodyAt(p))) {
+        const POINT p = StepFrom(m_ptPos, m_nWantedDir);
+        if (!m_pLevel->HitsWall(ActorBody(p))) {
             // The wish stays pending; later steps keep trying it first.
             m_nDir = m_nWantedDir;
             MoveTo(p);
@@ -154,8 +147,8 @@ int CPlayer::Update(int levelIndex) {
         }
     }
     if (!turned) {
-        const POINT p = {m_ptPos.x + m_ptStepVec[m_nDir].x, m_ptPos.y + m_ptStepVec[m_nDir].y};
-        if (m_pLevel->HitsWall(BodyAt(p))) return PLAYER_BLOCKED;
+        const POINT p = StepFrom(m_ptPos, m_nDir);
+        if (m_pLevel->HitsWall(ActorBody(p))) return PLAYER_BLOCKED;
         MoveTo(p);
     }
 

@@ -61,7 +61,6 @@ public:
     void Place(POINT pos, int dir);
 
 private:
-    int Now() const;
     void MoveTo(POINT pos);
     void ReadKeys();
 
