@@ -1,7 +1,7 @@
 # Sourced by ./play and ./test: installs what is missing on Debian or Ubuntu.
 vx_packages=(cmake g++ make pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev)
 # Tests that need these skip with a message where they cannot be installed.
-vx_optional=(clang libclang-rt-dev xvfb xauth xdotool x11-apps imagemagick sox python3)
+vx_optional=(clang libclang-rt-dev xvfb xauth xfonts-base xdotool x11-apps imagemagick sox python3)
 
 vx_setup() {
     local missing=() optional=()
