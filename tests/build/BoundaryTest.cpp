@@ -67,17 +67,63 @@ TEST(Boundary, OnlyThePlatformLayerIncludesOsHeaders) {
     }
 }
 
-TEST(Boundary, ToolsAndTestsOfTheGameDoNotLinkSdl) {
-    // The game libraries get no SDL include path or link: only the SDL backend
-    // target names the SDL package.
-    std::ifstream in(fs::path(VX_SOURCE_DIR) / "CMakeLists.txt");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty());
-    const std::regex sdlUse(R"(target_link_libraries\((\S+)[^)]*SDL2)");
-    int uses = 0;
-    for (std::sregex_iterator it(text.begin(), text.end(), sdlUse), end; it != end; ++it) {
-        ++uses;
-        EXPECT_EQ((*it)[1].str(), "vx_platform_sdl");
+TEST(Boundary, TheLayersBelowTheGameIncludeNoGameHeaderButTheFrameClock) {
+    // The frame clock lives in src/game/ (the game hands it down through
+    // Load), but nothing else of the game may be seen from below it.
+    const char* const kBelow[] = {"gfx/", "input/", "audio/", "score/", "world/", "platform/"};
+    int files = 0;
+    for (const Include& inc : IncludesUnder(fs::path(VX_SOURCE_DIR) / "src")) {
+        bool below = false;
+        for (const char* dir : kBelow) below = below || Under(inc.file, dir);
+        if (!below) continue;
+        ++files;
+        if (Under(inc.header, "game/")) {
+            EXPECT_EQ(inc.header, "game/FrameTimer.h") << inc.file << ":" << inc.line << " includes " << inc.header;
+        }
+        EXPECT_FALSE(Under(inc.header, "app/") || Under(inc.header, "driver/") || Under(inc.header, "main/"))
+            << inc.file << ":" << inc.line << " includes " << inc.header;
     }
+    EXPECT_GT(files, 100) << "the layers were not found";
+}
+
+TEST(Boundary, NoGameFileIncludesTheHeadlessMachineOrTheDriver) {
+    const char* const kGame[] = {"app/", "game/", "world/", "gfx/", "input/", "audio/", "score/", "main/"};
+    int files = 0;
+    for (const Include& inc : IncludesUnder(fs::path(VX_SOURCE_DIR) / "src")) {
+        bool game = false;
+        for (const char* dir : kGame) game = game || Under(inc.file, dir);
+        if (!game) continue;
+        ++files;
+        EXPECT_FALSE(Under(inc.header, "platform/headless/") || Under(inc.header, "platform/sdl/") ||
+                     Under(inc.header, "driver/"))
+            << inc.file << ":" << inc.line << " includes " << inc.header;
+    }
+    EXPECT_GT(files, 100) << "the game code was not found";
+}
+
+TEST(Boundary, OnlyTheSdlBackendLinksSdlInAnyBuildFile) {
+    // Every CMake file of the tree (the root, tools, tests, benchmarks): the
+    // game libraries, tools and tests get SDL only through vx_platform_sdl.
+    const fs::path root(VX_SOURCE_DIR);
+    const std::regex sdlUse(R"(target_link_libraries\((\S+)[^)]*SDL2)");
+    int cmakeFiles = 0, uses = 0;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::directory_entry& entry = *it;
+        const std::string rel = fs::relative(entry.path(), root).string();
+        if (Under(rel, "build") || Under(rel, ".git")) {
+            if (entry.is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || (name != "CMakeLists.txt" && entry.path().extension() != ".cmake")) continue;
+        ++cmakeFiles;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator use(text.begin(), text.end(), sdlUse), end; use != end; ++use) {
+            ++uses;
+            EXPECT_EQ((*use)[1].str(), "vx_platform_sdl") << rel;
+        }
+    }
+    EXPECT_GE(cmakeFiles, 5) << "the build files were not found";
     EXPECT_EQ(uses, 1);
 }

@@ -212,11 +212,6 @@ TEST_F(DriverTest, ACloseEventIsSeenBeforeItsPassPolls) {
     EXPECT_TRUE(Sys_PeekAndDispatch()) << "the closed window's message is pending";
 }
 
-TEST_F(DriverTest, WithoutTheDriverNothingEndsByItself) {
-    for (int i = 0; i < 5; ++i) Pass();
-    EXPECT_FALSE(Sys_QuitRequested());
-}
-
 TEST_F(DriverTest, TraceHasOneLinePerPassWithItsSounds) {
     const std::string trace = m_dir.File("trace.jsonl");
     ASSERT_EQ(Start({"--script", Script("3 down TAB\n"), "--trace", trace}), -1);

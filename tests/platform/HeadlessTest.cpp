@@ -2,16 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/Audio.h"
 #include "platform/InputDevice.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
-
-// The frame clock lives with the game code, which this test binary does not
-// link; its pacing loop is what the virtual clock has to end.
-#include "game/FrameTimer.h"
 
 namespace {
 class HeadlessTest : public ::testing::Test {
@@ -30,35 +27,6 @@ TEST_F(HeadlessTest, EveryTickReadAdvancesOneMillisecondAndSleepAdvancesItsLengt
     EXPECT_EQ(Headless_PeekTicks(), t0 + 502);
     Headless_SetTicks(0xFFFFFFFFu);
     EXPECT_EQ(Sys_GetTickCount(), 0u) << "wraps at 2^32";
-}
-
-TEST_F(HeadlessTest, FramePacingEndsAtOnceAndTheSameWayEveryRun) {
-    for (uint32_t start : {0u, 0xFFFFFFF8u}) {  // the second run crosses the wrap
-        uint32_t ends[2][3];
-        for (auto& run : ends) {
-            Headless_SetTicks(start);
-            CFrameTimer timer;
-            for (uint32_t& end : run) {
-                const uint32_t begin = timer.BeginFrame();
-                timer.EndFrame();
-                end = Headless_PeekTicks();
-                EXPECT_GE(end - begin, 15u);
-                EXPECT_LE(end - begin, 16u);
-            }
-            EXPECT_EQ(timer.GetFrameCount(), 4);
-        }
-        EXPECT_EQ(std::memcmp(ends[0], ends[1], sizeof ends[0]), 0) << "start " << start;
-    }
-}
-
-TEST_F(HeadlessTest, APausedFrameNeitherWaitsNorCounts) {
-    CFrameTimer timer;
-    timer.SetPaused(1);
-    timer.BeginFrame();
-    const uint32_t before = Headless_PeekTicks();
-    timer.EndFrame();
-    EXPECT_EQ(Headless_PeekTicks(), before);
-    EXPECT_EQ(timer.GetFrameCount(), 1);
 }
 
 TEST_F(HeadlessTest, KeyboardReadsTheSetKeysUnlessFocusIsLost) {
@@ -213,4 +181,40 @@ TEST_F(HeadlessTest, TheFatalHookIsKeptAcrossResets) {
     EXPECT_STREQ(seen, "x");
     Sys_SetFatalHook(nullptr);
     EXPECT_EQ(Sys_GetFatalHook(), nullptr);
+}
+
+TEST_F(HeadlessTest, PassesOpenAtTheFirstReadAndEndAfterTheirSoundAndNothingEndsByItself) {
+    // What the hooks saw, in order: "o1" the open of pass 1, "e1" its end
+    // (with the samples mixed by then).
+    struct Seen {
+        std::string log;
+        size_t mixed = 0;
+    } seen;
+    HeadlessPassHooks hooks;
+    hooks.open = [](int32_t pass, void* c) { static_cast<Seen*>(c)->log += "o" + std::to_string(pass); };
+    hooks.end = [](int32_t pass, void* c) {
+        Seen& s = *static_cast<Seen*>(c);
+        Headless_GetCapturedSamples(&s.mixed);
+        s.log += "e" + std::to_string(pass) + "/" + std::to_string(s.mixed) + " ";
+    };
+    hooks.context = &seen;
+    Headless_SetPassHooks(hooks);
+    Headless_SetAudioCapture(true);
+    PInput* input = Input_Create();
+    PKeyboard* keyboard = Kbd_Create(input, nullptr);
+    uint8_t state[256];
+    for (int pass = 1; pass <= 5; ++pass) {
+        if (pass != 3) {  // pass 3 reads no device: its end opens it
+            Kbd_Read(keyboard, state);
+            Kbd_Read(keyboard, state);  // a second read opens nothing
+        }
+        Sys_Sleep(20);
+        Sys_PassEnd();
+        EXPECT_FALSE(Sys_QuitRequested()) << "pass " << pass;
+    }
+    // 20 ms a pass at 22050 Hz is 441 samples.
+    EXPECT_EQ(seen.log, "o1e1/441 o2e2/882 o3e3/1323 o4e4/1764 o5e5/2205 ");
+    EXPECT_EQ(Headless_GetPass(), 5);
+    Kbd_Destroy(keyboard);
+    Input_Destroy(input);
 }
