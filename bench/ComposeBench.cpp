@@ -2,9 +2,6 @@
 // the 27 x 23 maze tiles, about 250 pill sprites, 5 actors and 40 glyphs.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,23 +12,8 @@
 #include "gfx/FrameSheet.h"
 #include "platform/File.h"
 #include "platform/Video.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Every heap allocation is counted: a composed frame must make none.
-// (g++ 12 mistakes the malloc/free pair of a replaced operator for a mismatch.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+#include "support/AllocCounter.h"
+#include "support/MemoryFiles.h"
 
 namespace {
 
@@ -68,45 +50,39 @@ struct Scene {
     CAnimSprite pills[250];
     CAnimSprite actors[5];
     CBitmapFont font;
-    std::vector<std::vector<uint8_t>> files;
+    MemoryFiles files;
     int tileOf[kRows][kCols];
 
-    void Serve(const char* path, std::vector<uint8_t> bytes) {
-        files.push_back(std::move(bytes));
-        File_SetMemoryFile(path, files.back().data(), files.back().size());
-    }
-    void Text(const char* path, const std::string& text) { Serve(path, {text.begin(), text.end()}); }
 
     Scene() {
-        files.reserve(16);
         display.Init();
         // Tiles: ten opaque 20 x 20 cells with a border.
-        Serve("data\\tiles.bmp", MakeBmp(200, 20, [](int x, int y) {
+        files.Serve("data\\tiles.bmp", MakeBmp(200, 20, [](int x, int y) {
                   return static_cast<uint8_t>(x % 20 == 0 || y == 0 ? 1 : 2 + x / 20);
               }));
         std::string dat = "frames=10\nx\ty\tw\th\n";
         for (int i = 0; i < 10; ++i) dat += std::to_string(i * 20) + "\t0\t20\t20\n";
-        Text("data\\tiles.dat", dat);
+        files.Serve("data\\tiles.dat", dat);
         tiles.Load(&display, "data\\tiles.bmp", "data\\tiles.dat");
 
         // Sprites: four 20 x 20 frames, a round blob on a transparent ground.
-        Serve("data\\sprite.bmp", MakeBmp(80, 20, [](int x, int y) {
+        files.Serve("data\\sprite.bmp", MakeBmp(80, 20, [](int x, int y) {
                   const int dx = x % 20 - 10, dy = y - 10;
                   return static_cast<uint8_t>(dx * dx + dy * dy < 64 ? 20 + x / 20 : 0);
               }));
         std::string anim = "animations=1\nidle\n-\nloop=1\nframes=4\nx\ty\tw\th\tdelay\n";
         for (int i = 0; i < 4; ++i) anim += std::to_string(i * 20) + "\t0\t20\t20\t3\n";
-        Text("data\\sprite.dat", anim);
+        files.Serve("data\\sprite.dat", anim);
         for (CAnimSprite& p : pills) p.Load(&timer, &display, "data\\sprite.bmp", "data\\sprite.dat");
         for (CAnimSprite& a : actors) a.Load(&timer, &display, "data\\sprite.bmp", "data\\sprite.dat");
 
         // Font: 40 glyphs of 8 x 8.
-        Serve("data\\font.bmp", MakeBmp(320, 8, [](int x, int y) {
+        files.Serve("data\\font.bmp", MakeBmp(320, 8, [](int x, int y) {
                   return static_cast<uint8_t>((x + y) % 3 ? 30 + x / 8 : 0);
               }));
         std::string font = "glyphs=40\n-\n";
         for (int i = 0; i < 40; ++i) font += std::to_string(i * 8) + "\t0\t8\t8\n";
-        Text("data\\font.dat", font + "=0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ :-.\n");
+        files.Serve("data\\font.dat", font + "=0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ :-.\n");
         this->font.Load(&display, "data\\font.bmp", "data\\font.dat");
 
         for (int r = 0; r < kRows; ++r)
@@ -131,15 +107,17 @@ struct Scene {
 
 void BM_PlayFrameCompose(benchmark::State& state) {
     static Scene* scene = new Scene;
-    scene->Compose();  // warm
-    const long before = g_allocations.load();
+    scene->Compose();  // warm: every heap allocation from here on is counted
+    AllocCounter_SetCounting(true);
+    const long before = AllocCounter_Count();
     for (auto _ : state) {
         scene->Compose();
         benchmark::DoNotOptimize(scene->display.GetBackBuffer()->pixels);
         benchmark::ClobberMemory();
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocCounter_Count() - before) / static_cast<double>(state.iterations());
+    AllocCounter_SetCounting(false);
     state.counters["blits_per_frame"] = kRows * kCols + 250 + 5 + 40;
 }
 BENCHMARK(BM_PlayFrameCompose)->Unit(benchmark::kMicrosecond);

@@ -39,10 +39,14 @@ bool CodeBlocks(int code) { return code == 1 || code == 7; }
     FatalPath(path, text);
 }
 
+RandomDraw g_randomDraw = nullptr;
 }  // namespace
+
+void SetRandomDraw(RandomDraw draw) { g_randomDraw = draw; }
 
 int RandomRange(int a, int b) {
     if (a == b) return a;
+    if (RandomDraw draw = g_randomDraw) return draw(a, b);
     const int lo = a < b ? a : b;
     const int hi = a < b ? b : a;
     // 64-bit, so the widest ranges neither overflow nor divide by zero.

@@ -2,27 +2,24 @@
 // pass after start-up is counted through a replaced global operator new,
 // over title, play and pause passes of the real game on the generated data.
 // With VX_ALLOC_BACKTRACE set, each counted allocation prints a backtrace.
-#include "common/FatalTrap.h"
 #include <execinfo.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <new>
-#include <stdexcept>
 #include <string>
 
-#include "game/Game.h"
-#include "platform/File.h"
 #include "driver/KeyNames.h"
+#include "game/Game.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
-#include "support/PassWatch.h"
+#include "support/AllocCounter.h"
+#include "support/GameRunner.h"
 
 namespace {
-// What the hook records; plain data, so recording allocates nothing.
+// Where the first counted allocations were made; plain data, so noting
+// them allocates nothing.
 struct AllocRecord {
     size_t size;
     int32_t pass;
@@ -30,62 +27,24 @@ struct AllocRecord {
 };
 constexpr int kMaxRecords = 16;
 struct AllocLog {
-    bool counting = false;
     bool backtraces = false;
-    bool inHook = false;
-    long count = 0;
     int32_t pass = 0;
     int32_t state = 0;
+    long noted = 0;
     AllocRecord records[kMaxRecords];
 };
 AllocLog g_log;
 
 void Note(size_t size) {
-    if (!g_log.counting || g_log.inHook) return;
-    g_log.inHook = true;
-    if (g_log.count < kMaxRecords) g_log.records[g_log.count] = AllocRecord{size, g_log.pass, g_log.state};
-    ++g_log.count;
+    if (g_log.noted < kMaxRecords) g_log.records[g_log.noted] = AllocRecord{size, g_log.pass, g_log.state};
+    ++g_log.noted;
     if (g_log.backtraces) {
         void* frames[32];
         const int n = backtrace(frames, 32);
         std::fprintf(stderr, "allocation of %zu bytes in pass %d (state %d):\n", size, g_log.pass, g_log.state);
         backtrace_symbols_fd(frames, n, 2);
     }
-    g_log.inHook = false;
 }
-
-void* Allocate(size_t size) {
-    Note(size);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// g++ 12 mistakes the malloc/free pair of a replaced operator for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    Note(size);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    Note(size);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-namespace fs = std::filesystem;
-
-
-// Several megabytes: static storage, as in the game.
-alignas(CGame) unsigned char g_gameStorage[sizeof(CGame)];
 
 // Pass classes by the state a pass began in.
 enum PassKind { KIND_TITLE, KIND_PLAY, KIND_PAUSE, KIND_OTHER, KIND_COUNT };
@@ -131,14 +90,13 @@ void Steer(Plan& plan) {
     plan.heldDirection = next;
 }
 
-void OnPass(const PassProbe& probe, const PassSound*, int, void* raw) {
-    Plan& plan = *static_cast<Plan*>(raw);
-    const bool wasCounting = g_log.counting;
-    g_log.counting = false;
+void OnPass(Plan& plan, const PassProbe& probe) {
+    const bool wasCounting = AllocCounter_Counting();
+    AllocCounter_SetCounting(false);
     const PassKind kind = KindOf(plan.state);
     if (wasCounting) {
         ++plan.passes[kind];
-        plan.allocations[kind] += g_log.count - plan.countAtPassStart;
+        plan.allocations[kind] += AllocCounter_Count() - plan.countAtPassStart;
     }
     ++plan.pass;
     plan.state = probe.state;
@@ -168,70 +126,60 @@ void OnPass(const PassProbe& probe, const PassSound*, int, void* raw) {
     }
     g_log.pass = plan.pass + 1;
     g_log.state = plan.state;
-    plan.countAtPassStart = g_log.count;
-    g_log.counting = plan.pass >= kWarmPasses;
+    plan.countAtPassStart = AllocCounter_Count();
+    AllocCounter_SetCounting(plan.pass >= kWarmPasses);
 }
 
 class AllocTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path data = fs::path(VX_RUN_DIR) / "data";
-        if (!fs::exists(data / "level.dat")) GTEST_SKIP() << "generated data/ missing: build the data target first";
-        char pattern[] = "/tmp/vornix-alloc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        fs::copy(data, fs::path(m_dir) / "data", fs::copy_options::recursive);
-        m_oldDir = fs::current_path();
-        fs::current_path(m_dir);
+        if (!GameRunner::HaveData()) GTEST_SKIP() << "generated data/ missing: build the data target first";
+        g_log = AllocLog();
         g_log.backtraces = std::getenv("VX_ALLOC_BACKTRACE") != nullptr;
         if (g_log.backtraces) {
             void* frame;
             backtrace(&frame, 1);  // loads the unwinder now, not inside a counted pass
         }
+        AllocCounter_Reset();
+        AllocCounter_SetObserver(Note);
     }
     void TearDown() override {
-        g_log.counting = false;
-        if (m_dir.empty()) return;
-        std::error_code ec;
-        fs::current_path(m_oldDir, ec);
-        fs::remove_all(m_dir, ec);
+        AllocCounter_SetCounting(false);
+        AllocCounter_SetObserver(nullptr);
     }
-    std::string m_dir;
-    fs::path m_oldDir;
 };
 
-TEST(AllocHook, CountsWhatItSees) {
-    g_log.count = 0;
-    g_log.counting = true;
+TEST(AllocCounter, CountsWhatItSeesAndNotWhatItsObserverMakes) {
+    static long observed;
+    observed = 0;
+    AllocCounter_Reset();
+    AllocCounter_SetObserver([](size_t) {
+        ++observed;
+        delete new int(1);  // the observer's own allocation is not counted
+    });
+    AllocCounter_SetCounting(true);
     int* p = new int(7);
     std::string* s = new std::string(64, 'x');  // two: the object and its text
-    g_log.counting = false;
-    EXPECT_EQ(g_log.count, 3);
+    AllocCounter_SetCounting(false);
+    delete new int(8);  // not counting
+    AllocCounter_SetObserver(nullptr);
+    EXPECT_EQ(AllocCounter_Count(), 3);
+    EXPECT_EQ(observed, 3);
     delete s;
     delete p;
 }
 
 TEST_F(AllocTest, NoPassAllocatesAfterStartUp) {
-    Headless_Reset();
-    Sys_SetFatalHook(ThrowFatal);
     // The run ends when the plan is done.
-    Sys_CreateMainWindow("Vornix");
-
-    CGame* game = new (g_gameStorage) CGame;
+    GameRunner runner;
+    runner.SetRecording(false);
     Plan plan;
-    g_log.count = 0;
     try {
-        game->Init();
-        PassWatch_Start(game, OnPass, &plan);
-        game->MainLoop();
+        runner.Run(0, [&](int, const PassProbe& probe) { OnPass(plan, probe); });
     } catch (const std::exception& e) {
         ADD_FAILURE() << "fatal error: " << e.what();
     }
-    g_log.counting = false;
-    PassWatch_Stop();
-    game->Release();
-    game->~CGame();
-    Headless_Reset();
+    AllocCounter_SetCounting(false);
 
     ASSERT_TRUE(plan.done) << "the run ended before its plan, in state " << plan.state;
     for (int k = 0; k < KIND_COUNT; ++k)
@@ -240,7 +188,7 @@ TEST_F(AllocTest, NoPassAllocatesAfterStartUp) {
     EXPECT_GE(plan.passes[KIND_PLAY], kPlayPasses);
     EXPECT_GE(plan.passes[KIND_PAUSE], kPausePasses);
     std::string first;
-    const long shown = std::min<long>(g_log.count, kMaxRecords);
+    const long shown = std::min<long>(g_log.noted, kMaxRecords);
     for (long i = 0; i < shown; ++i)
         first += "\n  " + std::to_string(g_log.records[i].size) + " bytes in pass " +
                  std::to_string(g_log.records[i].pass) + " (state " + std::to_string(g_log.records[i].state) + ")";

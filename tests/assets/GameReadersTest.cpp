@@ -1,6 +1,6 @@
 // The generated data read by the game's own loaders, exactly as start-up
 // reads it: a file the game could not use ends the test with its message.
-#include "common/FatalTrap.h"
+#include "support/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>

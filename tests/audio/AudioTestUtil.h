@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures for the audio tests: RIFF/WAVE bytes built in memory, a fatal
 // hook that throws, and a recorder of buffer events.
-#include "common/FatalTrap.h"
+#include "support/FatalTrap.h"
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -16,6 +16,7 @@
 #include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
+#include "support/MemoryFiles.h"
 
 namespace audiotest {
 
@@ -85,9 +86,6 @@ inline PAudioFormat DeviceFormat(uint16_t channels = 1, uint32_t rate = SND_DEVI
     return f;
 }
 
-using FatalCalled = FatalTrapped;
-constexpr FatalHook ThrowingHook = ThrowFatal;
-
 // Every buffer event since the last Clear, as (index, event).
 struct EventLog {
     static std::vector<std::pair<int, SoundEvent>>& Events() {
@@ -106,29 +104,18 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Headless_Reset();
-        Sys_SetFatalHook(ThrowingHook);
+        Sys_SetFatalHook(ThrowFatal);
         EventLog::Clear();
         Snd_SetEventHook(EventLog::Hook);
     }
     void TearDown() override {
         Snd_SetEventHook(nullptr);
         Sys_SetFatalHook(nullptr);
-        File_ClearMemoryFiles();
+        files.Clear();
         Headless_Reset();
     }
-    // The bytes stay alive for the whole test.
-    void Serve(const char* path, Bytes bytes) {
-        m_files.push_back(std::move(bytes));
-        File_SetMemoryFile(path, m_files.back().data(), m_files.back().size());
-    }
-    // Runs f and returns the FatalError message, or "" when none came.
-    template <typename F>
-    static std::string FatalMessage(F f) {
-        return FatalMessageOf(f);
-    }
-
-private:
-    std::list<Bytes> m_files;  // a list: served bytes never move
+    // Files for the whole test.
+    MemoryFiles files;
 };
 
 }  // namespace audiotest

@@ -10,7 +10,7 @@ class RiffTest : public AudioTest {
 protected:
     // Serves the bytes and opens them, descending into the WAVE form.
     void OpenWave(Bytes bytes) {
-        Serve("riff.wav", std::move(bytes));
+        files.Serve("riff.wav", std::move(bytes));
         ASSERT_TRUE(m_riff.Open("riff.wav"));
         ASSERT_TRUE(m_riff.DescendRiff(m_form, RiffFourCC("WAVE")));
     }
@@ -37,7 +37,7 @@ TEST_F(RiffTest, OuterFormIsRefusedUnlessRiffWithTheFormType) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Serve("bad.wav", c.bytes);
+        files.Serve("bad.wav", c.bytes);
         PRiffReader riff;
         RIFFCHUNK form;
         ASSERT_TRUE(riff.Open("bad.wav"));

@@ -26,7 +26,7 @@ protected:
     void ServeAll(const char* skip = nullptr) {
         for (int k = 0; k < int(std::size(FILES)); ++k) {
             if (skip && std::string(FILES[k]) == skip) continue;
-            Serve(FILES[k], MonoWav(std::vector<int16_t>(100 + k, int16_t(1000 + k))));
+            files.Serve(FILES[k], MonoWav(std::vector<int16_t>(100 + k, int16_t(1000 + k))));
         }
     }
     static constexpr const char* FILES[] = {
@@ -72,7 +72,7 @@ TEST_F(SoundSetTest, WithoutADeviceEveryCallIsANoOp) {
 TEST_F(SoundSetTest, EachIndexGetsItsFileAndLoopFlag) {
     ServeAll();
     m_system.Init();
-    ASSERT_EQ(FatalMessage([&] { m_set.Load(&m_system); }), "");
+    ASSERT_EQ(FatalMessageOf([&] { m_set.Load(&m_system); }), "");
     ASSERT_TRUE(m_set.IsEnabled());
     const struct {
         int index;
@@ -116,7 +116,7 @@ TEST_F(SoundSetTest, MissingLastMusicEndsTheGameAfterTheOthersLoaded) {
     ASSERT_EQ(chdir("audio_empty_dir"), 0);
     ServeAll("data\\music2.wav");
     m_system.Init();
-    const std::string message = FatalMessage([&] { m_set.Load(&m_system); });
+    const std::string message = FatalMessageOf([&] { m_set.Load(&m_system); });
     ASSERT_EQ(chdir(here), 0);
     rmdir("audio_empty_dir");
     EXPECT_EQ(message, "0: Wave file is bad!");
@@ -160,7 +160,7 @@ TEST_F(SoundSetTest, GeneratedSoundsLoadMixAndRestart) {
     if (!DataDirExists())
         GTEST_SKIP() << "no data/ in the run directory: build the assets (tools/mkassets) first";
     m_system.Init();
-    ASSERT_EQ(FatalMessage([&] { m_set.Load(&m_system); }), "") << "data/ holds an unusable sound";
+    ASSERT_EQ(FatalMessageOf([&] { m_set.Load(&m_system); }), "") << "data/ holds an unusable sound";
     ASSERT_TRUE(m_set.IsEnabled());
     for (int i = 0; i < SND_COUNT; ++i) {
         SCOPED_TRACE(CSoundSet::FileName(i));

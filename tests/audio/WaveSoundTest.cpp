@@ -30,8 +30,8 @@ protected:
         AudioTest::TearDown();
     }
     std::string LoadMessage(Bytes bytes, int loop = 0) {
-        Serve("data\\test.wav", std::move(bytes));
-        return FatalMessage([&] { m_wave.Load(&m_system, "data\\test.wav", loop); });
+        files.Serve("data\\test.wav", std::move(bytes));
+        return FatalMessageOf([&] { m_wave.Load(&m_system, "data\\test.wav", loop); });
     }
     std::vector<int16_t> Mix(uint32_t frames) {
         std::vector<int16_t> out(frames);
@@ -51,7 +51,7 @@ std::vector<int16_t> Ramp(int n) {
 
 TEST(SoundSystemSilentTest, NoDeviceLeavesTheGameSilentWithoutAMessage) {
     Headless_Reset();
-    Sys_SetFatalHook(ThrowingHook);
+    Sys_SetFatalHook(ThrowFatal);
     Headless_SetSoundAvailable(false);
     CSoundSystem system;
     EXPECT_NO_THROW(system.Init());
@@ -69,15 +69,15 @@ TEST(SoundSystemSilentTest, NoDeviceLeavesTheGameSilentWithoutAMessage) {
 }
 
 TEST_F(WaveSoundTest, SecondInitIsFatal) {
-    EXPECT_EQ(FatalMessage([&] { m_system.Init(); }), "DirectSound has already been initialized!");
+    EXPECT_EQ(FatalMessageOf([&] { m_system.Init(); }), "DirectSound has already been initialized!");
 }
 
 TEST_F(WaveSoundTest, LoadWithoutADeviceIsFatal) {
     CSoundSystem none;
-    Serve("data\\test.wav", MonoWav({1, 2}));
-    EXPECT_EQ(FatalMessage([&] { m_wave.Load(&none, "data\\test.wav", 0); }),
+    files.Serve("data\\test.wav", MonoWav({1, 2}));
+    EXPECT_EQ(FatalMessageOf([&] { m_wave.Load(&none, "data\\test.wav", 0); }),
               "DirectSound has not been initialized!");
-    EXPECT_EQ(FatalMessage([&] { m_wave.Load(nullptr, "data\\test.wav", 0); }),
+    EXPECT_EQ(FatalMessageOf([&] { m_wave.Load(nullptr, "data\\test.wav", 0); }),
               "DirectSound has not been initialized!");
 }
 
@@ -146,7 +146,7 @@ TEST_F(WaveSoundTest, DamagedFilesLoadOrEndCleanly) {
 }
 
 TEST_F(WaveSoundTest, MissingFileIsABadWave) {
-    EXPECT_EQ(FatalMessage([&] { m_wave.Load(&m_system, "data\\no_such_sound.wav", 0); }), BAD);
+    EXPECT_EQ(FatalMessageOf([&] { m_wave.Load(&m_system, "data\\no_such_sound.wav", 0); }), BAD);
 }
 
 TEST_F(WaveSoundTest, SixteenByteFormatTakesNothingFromTheNextChunk) {
@@ -266,7 +266,7 @@ TEST_F(WaveSoundTest, ReleasedSoundIgnoresCallsInAnyOrder) {
     EXPECT_TRUE(EventLog::Events().empty());
     // The device may also go first: the sound then only forgets its buffer.
     CWaveSound other;
-    Serve("data\\other.wav", MonoWav(Ramp(4)));
+    files.Serve("data\\other.wav", MonoWav(Ramp(4)));
     other.Load(&m_system, "data\\other.wav", 0);
     m_system.Release();
     other.Release();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "baddata/Checks.h"
-#include "scenario/Harness.h"
+#include "support/DriverRun.h"
 
 namespace {
 

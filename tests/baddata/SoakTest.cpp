@@ -26,7 +26,7 @@
 
 #include "baddata/Checks.h"
 #include "game/GameState.h"
-#include "scenario/Harness.h"
+#include "support/DriverRun.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/InputDevice.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/headless/Headless.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // frame clock, FatalError turned into an exception (a refused file is a
 // normal result, not a finding), and small well-formed fixtures for the files
 // a target does not fuzz, served from memory under their game paths.
-#include "common/TestBmp.h"
+#include "support/TestBmp.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

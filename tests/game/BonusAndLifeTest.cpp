@@ -1,7 +1,7 @@
 // The bonus item and the extra life, in process on small mazes.
 #include <gtest/gtest.h>
 
-#include "game/GameRig.h"
+#include "game/MazeGame.h"
 #include "platform/InputDevice.h"
 
 namespace {
@@ -46,12 +46,12 @@ int FirstWith(const std::vector<PassRecord>& passes, int sound, int event) {
 TEST(Bonus, AppearsWithinItsRangeAndVanishesAfterItsTime) {
     for (int forced : {0, 300, 4000}) {
         SCOPED_TRACE(forced);
-        GameRig rig;
+        MazeGame rig;
         rig.WriteMaze(QuietMaze());
         int levelStart = -1, appear = -1, expire = -1;
         rig.Run(
-            [&](GameRig& r, const PassProbe& p) {
-                if (p.state == STATE_LEVEL_START && forced) GameRig::ForceBonusDelay(forced);
+            [&](MazeGame& r, const PassProbe& p) {
+                if (p.state == STATE_LEVEL_START && forced) MazeGame::ForceBonusDelay(forced);
                 if (p.state == STATE_GET_READY && levelStart < 0) {
                     levelStart = r.Passes().back().Now();
                     appear = r.Game().GetLevelMaze().GetBonusAppear();
@@ -90,7 +90,7 @@ TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
     const struct { int level, x; } cases[] = {{1, 311}, {9, 311}, {10, 308}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
-        GameRig rig;
+        MazeGame rig;
         rig.WriteMaze(TestMaze::Lane());
         const FontOracle bonusFont(rig.Dir(), "data/bonus_font");
         bool jumped = c.level == 1;
@@ -100,12 +100,12 @@ TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
         // Drawn over the bonus pop-up.
         std::vector<Popup> ghostPopups;
         rig.Run(
-            [&](GameRig& r, const PassProbe& p) {
-                if (p.state == STATE_LEVEL_START && p.level == 1 && jumped) GameRig::ForceBonusDelay(300);
+            [&](MazeGame& r, const PassProbe& p) {
+                if (p.state == STATE_LEVEL_START && p.level == 1 && jumped) MazeGame::ForceBonusDelay(300);
                 if (p.state == STATE_PLAYING && !jumped) {
                     // Through the handler: the get-ready deadline lies behind.
                     for (int i = 1; i < c.level; ++i) r.Game().OnLevelClear();
-                    GameRig::ForceBonusDelay(300);
+                    MazeGame::ForceBonusDelay(300);
                     jumped = true;
                     return;
                 }
@@ -126,7 +126,7 @@ TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
                     bool covered = Covered(p, c.x, 185, w, 9);
                     for (const Popup& g : ghostPopups) covered = covered || g.Covers(now, c.x, 185, w, 9);
                     if (!covered) {
-                        const uint8_t* frame = GameRig::Frame();
+                        const uint8_t* frame = MazeGame::Frame();
                         if (now < eatenNow + 250 && popup < 0) {
                             popup = bonusFont.Shows(frame, c.x, 185, text);
                             popupMisplaced = bonusFont.Shows(frame, c.x == 311 ? 308 : 311, 185, text);
@@ -162,7 +162,7 @@ TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
 // From the pass hook the score is brought to 99,990; the next pill makes
 // 100,000: one life, its sound, and the animation at (245, 200) once.
 TEST(ExtraLife, AtOneHundredThousandPointsOnceWithItsAnimationOnce) {
-    GameRig rig;
+    MazeGame rig;
     rig.WriteMaze(QuietMaze());
     const ArtOracle art(rig.Dir(), "data/extra_life");
     ASSERT_EQ(art.FrameCount(), 10);
@@ -170,8 +170,8 @@ TEST(ExtraLife, AtOneHundredThousandPointsOnceWithItsAnimationOnce) {
     int lifeAt = -1, nextLife = -1;
     std::vector<int> shown;  // art frame drawn in each pass, -1 for none
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
-            shown.push_back(art.FrameShown(GameRig::Frame(), 245, 200));
+        [&](MazeGame& r, const PassProbe& p) {
+            shown.push_back(art.FrameShown(MazeGame::Frame(), 245, 200));
             if (r.Passes().back().Has(SND_1UP, SOUND_START) && lifeAt < 0) {
                 lifeAt = r.PassCount() - 1;
                 nextLife = r.Game().GetScoreBoard().GetNextLife();

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "game/GameRig.h"
+#include "game/MazeGame.h"
 #include "platform/InputDevice.h"
 
 namespace {
@@ -43,7 +43,7 @@ size_t IndexOf(const PassRecord& rec, int sound, int event) {
 // Pill (11, 19) and super pill (12, 19) left of the start; the last pill in
 // a pocket above (11, 19), eaten once the warning plays.
 TEST(LevelClear, TheLastPillFlashesTheMazeThenTheNextLevelStarts) {
-    GameRig rig;
+    MazeGame rig;
     TestMaze m = ShortRow();
     m.Set(11, 19, '0');
     m.Set(12, 19, '6');
@@ -52,7 +52,7 @@ TEST(LevelClear, TheLastPillFlashesTheMazeThenTheNextLevelStarts) {
     bool warned = false;
     int clearDeadline = -1, level2Play = 0;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             if (r.Passes().back().Has(SND_SUPER_WARNING, SOUND_START)) warned = true;
             if (p.state == STATE_LEVEL_CLEAR && clearDeadline < 0) clearDeadline = r.Game().GetDeadline();
             if (p.state == STATE_PLAYING) r.Hold(p.level == 1 && warned ? SC_UP : SC_LEFT);
@@ -109,13 +109,13 @@ TEST(LevelClear, TheLastPillFlashesTheMazeThenTheNextLevelStarts) {
 
 // The last pill is a super pill: no win sound, no flash, the next level at once.
 TEST(LevelClear, ASuperPillLastStartsTheNextLevelAtOnceWithoutTheWinSound) {
-    GameRig rig;
+    MazeGame rig;
     TestMaze m = ShortRow();
     m.Set(12, 19, '0');
     m.Set(11, 19, '6');
     rig.WriteMaze(m);
     rig.Run(
-        [](GameRig& r, const PassProbe& p) {
+        [](MazeGame& r, const PassProbe& p) {
             if (p.state == STATE_PLAYING) r.Hold(SC_LEFT);
             if (p.level == 2 && p.state == STATE_GET_READY) r.Stop();
         },
@@ -138,7 +138,7 @@ TEST(LevelClear, ASuperPillLastStartsTheNextLevelAtOnceWithoutTheWinSound) {
 // Eleven levels of one pill each: the index stops at 9, the number goes on,
 // and the HUD shows it with two digits at least.
 TEST(LevelClear, TheLevelIndexStopsAtNineWhileTheLevelNumberCounts) {
-    GameRig rig;
+    MazeGame rig;
     TestMaze m = ShortRow();
     m.Set(12, 19, '0');
     rig.WriteMaze(m);
@@ -151,10 +151,10 @@ TEST(LevelClear, TheLevelIndexStopsAtNineWhileTheLevelNumberCounts) {
     bool wrongDigitShows = true;
     auto text = [](int level) { return std::string("LEVEL ") + (level < 10 ? "0" : "") + std::to_string(level); };
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             if (p.state == STATE_GET_READY) {
                 indexOfLevel[p.level] = p.levelIndex;
-                getReadyShows[p.level] = font.Shows(GameRig::Frame(), 270, 200, text(p.level));
+                getReadyShows[p.level] = font.Shows(MazeGame::Frame(), 270, 200, text(p.level));
             }
             const int n = r.PassCount();
             if (n >= 2 && p.pillsLeft == 0 && r.Passes()[n - 2].probe.pillsLeft == 1)
@@ -162,9 +162,9 @@ TEST(LevelClear, TheLevelIndexStopsAtNineWhileTheLevelNumberCounts) {
             // The pass that ends get-ready draws nothing; play draws from the next.
             if (p.state == STATE_PLAYING && prevState == STATE_PLAYING) {
                 r.Hold(SC_LEFT);
-                hudShows[p.level] = font.Shows(GameRig::Frame(), 270, 0, text(p.level));
+                hudShows[p.level] = font.Shows(MazeGame::Frame(), 270, 0, text(p.level));
                 if (p.level == 12) {
-                    wrongDigitShows = font.Shows(GameRig::Frame(), 270, 0, "LEVEL 13");
+                    wrongDigitShows = font.Shows(MazeGame::Frame(), 270, 0, "LEVEL 13");
                     r.Stop();
                 }
             }
@@ -188,22 +188,22 @@ TEST(LevelClear, TheLevelIndexStopsAtNineWhileTheLevelNumberCounts) {
 // Level 100 through the level-clear handler itself, called from the pass hook
 // while the get-ready deadline lies behind.
 TEST(LevelClear, LevelOneHundredShowsThreeDigitsAndReleasesTenFramesApart) {
-    GameRig rig;
+    MazeGame rig;
     TestMaze m = ShortRow();
     m.Set(12, 19, '0');
     rig.WriteMaze(m);
     const FontOracle font(rig.Dir(), "data/font");
     bool jumped = false, getReady = false, hud = false;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             if (p.state == STATE_PLAYING && !jumped) {
                 for (int i = 0; i < 99; ++i) r.Game().OnLevelClear();
                 jumped = true;
                 return;
             }
             if (!jumped) return;
-            if (p.state == STATE_GET_READY) getReady = font.Shows(GameRig::Frame(), 270, 200, "LEVEL 100");
-            if (p.state == STATE_PLAYING) hud = font.Shows(GameRig::Frame(), 270, 0, "LEVEL 100");
+            if (p.state == STATE_GET_READY) getReady = font.Shows(MazeGame::Frame(), 270, 200, "LEVEL 100");
+            if (p.state == STATE_PLAYING) hud = font.Shows(MazeGame::Frame(), 270, 0, "LEVEL 100");
             if (p.state == STATE_PLAYING && r.Passes().size() > 200 + 150 + 60) r.Stop();
         },
         2000);

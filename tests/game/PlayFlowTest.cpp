@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "game/GameRig.h"
+#include "game/MazeGame.h"
 #include "platform/InputDevice.h"
 
 namespace {
@@ -27,7 +27,7 @@ int FirstPass(const std::vector<PassRecord>& passes, int state) {
 }  // namespace
 
 TEST(PlayFlow, EachPillScoresTenTimesTheLevelWithItsSound) {
-    GameRig rig;
+    MazeGame rig;
     TestMaze m;
     m.AddTrapBox();
     PlayerRow(m, 8, 18);
@@ -35,7 +35,7 @@ TEST(PlayFlow, EachPillScoresTenTimesTheLevelWithItsSound) {
     m.Row(19, 16, 18, '0');  // and three that stay
     rig.WriteMaze(m);
     rig.Run(
-        [](GameRig& r, const PassProbe& p) {
+        [](MazeGame& r, const PassProbe& p) {
             if (p.state == kStart) r.Hold(SC_LEFT);
             if (p.player.x == 50 + 20 * 8) r.Stop();
         },
@@ -105,7 +105,7 @@ int FindFrom(const std::vector<PassRecord>& passes, int from, int sound, int eve
 // Super pill S1 at (12, 19) left of the start, S2 in a pocket above (11, 19);
 // the ghosts circle their ring and never reach the player.
 TEST(PlayFlow, SuperPillFrightensAndSlowsTheGhostsThroughItsWarningToItsEnd) {
-    GameRig rig;
+    MazeGame rig;
     TestMaze m;
     m.AddRingBox();
     PlayerRow(m, 11, 16);
@@ -116,7 +116,7 @@ TEST(PlayFlow, SuperPillFrightensAndSlowsTheGhostsThroughItsWarningToItsEnd) {
     int warnings = 0;
     int stopAt = 1 << 30;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             const PassRecord& last = r.Passes().back();
             if (last.Has(SND_SUPER_WARNING, SOUND_START)) ++warnings;
             if (p.state == kStart) r.Hold(warnings == 0 ? SC_LEFT : SC_UP);
@@ -205,17 +205,17 @@ struct Eaten {
 // fetches B up the lane and comes back; the first ghost eaten returns from
 // the box while B still works.
 TEST(PlayFlow, GhostPointsDoubleInEatenOrderAndWrapAcrossASecondSuperPill) {
-    GameRig rig;
+    MazeGame rig;
     rig.WriteMaze(TestMaze::Lane());
     const FontOracle bonusFont(rig.Dir(), "data/bonus_font");
     ASSERT_TRUE(bonusFont.Loaded());
     std::vector<Eaten> eaten;
     int bPass = -1;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             const int n = r.PassCount();
             const PassRecord& last = r.Passes().back();
-            if (p.state == STATE_LEVEL_START && n < 10) GameRig::ForceBonusDelay(4000);  // out of the way
+            if (p.state == STATE_LEVEL_START && n < 10) MazeGame::ForceBonusDelay(4000);  // out of the way
             if (n >= 2) {
                 const int points = p.score - r.Passes()[n - 2].probe.score;
                 for (int g = 0; g < 4; ++g) {
@@ -223,7 +223,7 @@ TEST(PlayFlow, GhostPointsDoubleInEatenOrderAndWrapAcrossASecondSuperPill) {
                     const ActorProbe& gh = p.ghosts[g];
                     const int x = gh.x + 1 + (points < 1000 ? 2 : 0);
                     eaten.push_back(
-                        {n - 1, g, points, bonusFont.Shows(GameRig::Frame(), x, gh.y + 15, std::to_string(points))});
+                        {n - 1, g, points, bonusFont.Shows(MazeGame::Frame(), x, gh.y + 15, std::to_string(points))});
                 }
                 if (last.Has(SND_SUPER_PILL, SOUND_START) && eaten.size() >= 2) bPass = n - 1;
             }
@@ -269,15 +269,15 @@ TEST(PlayFlow, GhostPointsDoubleInEatenOrderAndWrapAcrossASecondSuperPill) {
 // the lane afterwards, scores 100 again instead of going on with A's
 // sequence.
 TEST(PlayFlow, GhostPointsStartAgainAfterASuperPillRunsOut) {
-    GameRig rig;
+    MazeGame rig;
     rig.WriteMaze(TestMaze::Lane());
     std::vector<Eaten> eaten;
     int aNow = -1, bPass = -1;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             const int n = r.PassCount();
             const PassRecord& last = r.Passes().back();
-            if (p.state == STATE_LEVEL_START && n < 10) GameRig::ForceBonusDelay(4000);  // out of the way
+            if (p.state == STATE_LEVEL_START && n < 10) MazeGame::ForceBonusDelay(4000);  // out of the way
             if (n >= 2) {
                 const int points = p.score - r.Passes()[n - 2].probe.score;
                 for (int g = 0; g < 4; ++g)
@@ -325,7 +325,7 @@ TEST(PlayFlow, GhostPointsStartAgainAfterASuperPillRunsOut) {
 // walks out of the box exactly onto ghost 0 and the two move as one. The
 // player runs the loop ahead of them, then waits at a corner.
 TEST(PlayFlow, TwoGhostsCatchingThePlayerInOnePassCostTwoLives) {
-    GameRig rig;
+    MazeGame rig;
     TestMaze m;
     m.Row(9, 13, 18, '5');
     m.Row(19, 13, 18, '5');
@@ -338,7 +338,7 @@ TEST(PlayFlow, TwoGhostsCatchingThePlayerInOnePassCostTwoLives) {
     bool together = false, halted = false;
     int caught = -1;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             const ActorProbe& g0 = p.ghosts[0];
             const ActorProbe& g3 = p.ghosts[3];
             if (g0.x == g3.x && g0.y == g3.y && g0.anim >= GHOST_ANIM_UP && g0.anim <= GHOST_ANIM_RIGHT)

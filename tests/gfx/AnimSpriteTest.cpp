@@ -23,12 +23,12 @@ protected:
         m_display.Init();
         m_display.Clear(0);
         // Five 10 x 10 frames in colours 1 .. 5.
-        AddFile("data\\s.bmp", StripBmp({10, 10, 10, 10, 10}, 10));
+        files.Serve("data\\s.bmp", StripBmp({10, 10, 10, 10, 10}, 10));
     }
     // Animation 0: frames 0..2 with delays 5 (looping or not); animation 1:
     // frames 3 and 4 with delays 3, looping.
     void LoadTwo(CAnimSprite& sprite, int loop) {
-        AddText("data\\s.dat", "animations=2\n"
+        files.Serve("data\\s.dat", "animations=2\n"
                                "walk\n-\nloop=" + std::to_string(loop) + "\nframes=3\nx\ty\tw\th\tdelay\n"
                                "0\t0\t10\t10\t5\n10\t0\t10\t10\t5\n20\t0\t10\t10\t5\n"
                                "scared\n-\nloop=1\nframes=2\nx\ty\tw\th\tdelay\n"
@@ -55,8 +55,8 @@ protected:
 };
 
 TEST_F(AnimSpriteTest, ValueAndFrameLines) {
-    AddFile("data\\big.bmp", SolidBmp(64, 64, 1));
-    AddText("data\\s.dat", "= 2\n-\n-\nloop= 12\nframes=\n-\n-\n-\n12\n1\n-\n0\t20\t20\t20\t4\n");
+    files.Serve("data\\big.bmp", SolidBmp(64, 64, 1));
+    files.Serve("data\\s.dat", "= 2\n-\n-\nloop= 12\nframes=\n-\n-\n-\n12\n1\n-\n0\t20\t20\t20\t4\n");
     StepSprite sprite;
     sprite.Load(&m_timer, &m_display, "data\\big.bmp", "data\\s.dat");
     EXPECT_EQ(2, sprite.GetAnimationCount());
@@ -146,9 +146,9 @@ TEST_F(AnimSpriteTest, StepVectors) {
 
 TEST_F(AnimSpriteTest, LimitsAndBadIndices) {
     CAnimSprite sprite;
-    AddText("data\\s.dat", "n=11\n");
+    files.Serve("data\\s.dat", "n=11\n");
     EXPECT_FATAL(sprite.Load(&m_timer, &m_display, "data\\s.bmp", "data\\s.dat"), "data\\s.dat: more than 10 animations!");
-    AddText("data\\s.dat", "n=1\n-\n-\nloop=1\nframes=101\n");
+    files.Serve("data\\s.dat", "n=1\n-\n-\nloop=1\nframes=101\n");
     EXPECT_FATAL(sprite.Load(&m_timer, &m_display, "data\\s.bmp", "data\\s.dat"),
                  "data\\s.dat: more than 100 frames in an animation!");
     EXPECT_FATAL(sprite.Load(&m_timer, &m_display, "data\\s.bmp", "data\\nope.dat"), "data\\nope.dat cannot be found!");
@@ -156,7 +156,7 @@ TEST_F(AnimSpriteTest, LimitsAndBadIndices) {
     // Frame rectangles are kept as written (one reaching past the image
     // draws nothing), a huge delay saturates, and announced frames missing
     // from the file are empty.
-    AddText("data\\s.dat", "n=1\n-\n-\nloop=1\nframes=3\n-\n40\t0\t99\t99\t1\n0\t0\t10\t10\t99999999999\n");
+    files.Serve("data\\s.dat", "n=1\n-\n-\nloop=1\nframes=3\n-\n40\t0\t99\t99\t1\n0\t0\t10\t10\t99999999999\n");
     sprite.Load(&m_timer, &m_display, "data\\s.bmp", "data\\s.dat");
     EXPECT_EQ(-1, DrawShown(sprite));
     EXPECT_EQ(0, 640 * 480 - Count(m_display, 0));

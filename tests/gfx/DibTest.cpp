@@ -7,7 +7,7 @@ namespace {
 class DibTest : public GfxTest {
 protected:
     int LoadBytes(CDib& dib, std::vector<uint8_t> bytes) {
-        AddFile("data\\t.bmp", std::move(bytes));
+        files.Serve("data\\t.bmp", std::move(bytes));
         return dib.Load("data\\t.bmp");
     }
 };

@@ -8,7 +8,7 @@ class DisplayTest : public GfxTest {
 protected:
     // Three ignored lines, then the given entry lines.
     void LoadPalette(CDisplay& d, const std::string& entries) {
-        AddText("data\\palette.pal", "JASC-PAL\r\n0100\r\n256\r\n" + entries);
+        files.Serve("data\\palette.pal", "JASC-PAL\r\n0100\r\n256\r\n" + entries);
         d.LoadPalette("data\\palette.pal");
     }
 };
@@ -68,7 +68,7 @@ TEST_F(DisplayTest, PaletteReachesTheVideoAndShortFilesReadBlack) {
 TEST_F(DisplayTest, Failures) {
     CDisplay d;
     EXPECT_FATAL(d.LoadPalette("data\\nowhere.pal"), "data\\nowhere.pal cannot be found!");
-    AddText("data\\palette.pal", "a\nb\nc\n1 2 3\n");
+    files.Serve("data\\palette.pal", "a\nb\nc\n1 2 3\n");
     EXPECT_FATAL(d.LoadPalette("data\\palette.pal"), "Palette cannot be created!");  // no device yet
     d.Init();
     EXPECT_FATAL(d.Init(), "DirectDraw cannot be initialized!");

@@ -30,13 +30,13 @@ protected:
         GfxTest::SetUp();
         m_display.Init();
         m_display.Clear(0);
-        AddFile("data\\tiles.bmp", SolidBmp(64, 64, 5));
+        files.Serve("data\\tiles.bmp", SolidBmp(64, 64, 5));
     }
     CDisplay m_display;
 };
 
 TEST_F(FrameSheetTest, FrameLineRules) {
-    AddText("data\\tiles.dat",
+    files.Serve("data\\tiles.dat",
             "frames= 3 frames\r\n"
             "x\ty\tw\th\r\n"
             "16\t32\t16\t16\r\n"
@@ -79,7 +79,7 @@ TEST_F(FrameSheetTest, CountsShortFilesAndLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AddText("data\\tiles.dat", c.dat);
+        files.Serve("data\\tiles.dat", c.dat);
         CFrameSheet sheet;
         sheet.Load(&m_display, "data\\tiles.bmp", "data\\tiles.dat");
         EXPECT_EQ(c.frames, sheet.GetFrameCount());
@@ -87,15 +87,15 @@ TEST_F(FrameSheetTest, CountsShortFilesAndLimits) {
         EXPECT_EQ(RECT({0, 0, 0, 0}), sheet.GetFrameRect(3));
     }
     CFrameSheet sheet;
-    AddText("data\\tiles.dat", "n=101\n");
+    files.Serve("data\\tiles.dat", "n=101\n");
     EXPECT_FATAL(sheet.Load(&m_display, "data\\tiles.bmp", "data\\tiles.dat"), "data\\tiles.dat: more than 100 frames!");
-    AddText("data\\tiles.dat", "n=99999999999999\n");
+    files.Serve("data\\tiles.dat", "n=99999999999999\n");
     EXPECT_FATAL(sheet.Load(&m_display, "data\\tiles.bmp", "data\\tiles.dat"), "data\\tiles.dat: more than 100 frames!");
 }
 
 TEST_F(FrameSheetTest, FramesAreKeptAsWritten) {
     // The image is 64 x 64; frames reaching past it keep their rectangle.
-    AddText("data\\tiles.dat",
+    files.Serve("data\\tiles.dat",
             "n=6\n-\n"
             "50\t50\t30\t30\n"                  // overhangs the bottom-right
             "100\t0\t10\t10\n"                  // wholly outside
@@ -135,10 +135,10 @@ protected:
         m_display.Init();
         m_display.Clear(0);
         // Glyphs 4, 6, 8 and 3 pixels wide, 5 high, in colours 1 .. 4.
-        AddFile("data\\font.bmp", StripBmp({4, 6, 8, 3}, 5));
+        files.Serve("data\\font.bmp", StripBmp({4, 6, 8, 3}, 5));
     }
     void LoadFont(CBitmapFont& font, const std::string& chars) {
-        AddText("data\\font.dat", "glyphs=4\nx\ty\tw\th\n0\t0\t4\t5\n4\t0\t6\t5\n10\t0\t8\t5\n18\t0\t3\t5\n" + chars);
+        files.Serve("data\\font.dat", "glyphs=4\nx\ty\tw\th\n0\t0\t4\t5\n4\t0\t6\t5\n10\t0\t8\t5\n18\t0\t3\t5\n" + chars);
         font.Load(&m_display, "data\\font.bmp", "data\\font.dat");
     }
     // The colour of each pixel run on row y, from x = 0: which glyphs went where.
@@ -188,7 +188,7 @@ TEST_F(FontTest, CharacterLineKeepsSpacesAndNeedsOneCharacter) {
 
 TEST_F(FontTest, GlyphReachingPastTheImageDrawsNothingButAdvancesItsWidth) {
     // The strip is 21 wide; glyph B's frame (18, 0, 26, 5) reaches 5 px past it.
-    AddText("data\\font.dat", "glyphs=2\n-\n0\t0\t4\t5\n18\t0\t8\t5\n=AB\n");
+    files.Serve("data\\font.dat", "glyphs=2\n-\n0\t0\t4\t5\n18\t0\t8\t5\n=AB\n");
     CBitmapFont font;
     font.Load(&m_display, "data\\font.bmp", "data\\font.dat");
     font.DrawString(0, 0, "BA");
@@ -214,8 +214,8 @@ protected:
         m_display.Init();
         m_display.Clear(0);
         // Frame 0: 100 x 30 normal; frame 1: 110 x 34, larger than frame 0.
-        AddFile("data\\play_butt.bmp", StripBmp({100, 110}, 34));
-        AddText("data\\play_butt.dat", "frames=2\n-\n0\t0\t100\t30\n100\t0\t110\t34\n");
+        files.Serve("data\\play_butt.bmp", StripBmp({100, 110}, 34));
+        files.Serve("data\\play_butt.dat", "frames=2\n-\n0\t0\t100\t30\n100\t0\t110\t34\n");
         m_button.Load(&m_display, "data\\play_butt.bmp", "data\\play_butt.dat", 210, 400);
     }
     CDisplay m_display;
@@ -233,7 +233,7 @@ TEST_F(ButtonTest, HoverIsFrameZeroInclusiveOfItsEdges) {
 
 TEST_F(ButtonTest, HoverAreaIsFrameZeroAsWrittenEvenPastTheImage) {
     // The image is 210 wide: a frame 0 of 300 x 40 reaches past it.
-    AddText("data\\wide_butt.dat", "frames=2\n-\n0\t0\t300\t40\n100\t0\t110\t34\n");
+    files.Serve("data\\wide_butt.dat", "frames=2\n-\n0\t0\t300\t40\n100\t0\t110\t34\n");
     CImageButton button;
     button.Load(&m_display, "data\\play_butt.bmp", "data\\wide_butt.dat", 10, 20);
     EXPECT_EQ(RECT({10, 20, 310, 60}), button.GetButtonRect());

@@ -1,7 +1,7 @@
 #pragma once
 // Shared test rig: BMP and text fixtures served from memory through the real
 // file layer, a headless display, and FatalError turned into an exception.
-#include "common/FatalTrap.h"
+#include "support/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,23 +17,11 @@
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
+#include "support/MemoryFiles.h"
 
 inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
     return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
-
-using FatalCalled = FatalTrapped;
-
-// Runs stmt and expects FatalError with exactly this message.
-#define EXPECT_FATAL(stmt, message)                                   \
-    do {                                                              \
-        try {                                                         \
-            stmt;                                                     \
-            ADD_FAILURE() << "no FatalError, expected: " << (message); \
-        } catch (const FatalCalled& e) {                              \
-            EXPECT_EQ(std::string(message), e.what());                \
-        }                                                             \
-    } while (0)
 
 struct BmpLayout {
     int32_t width = 4;
@@ -143,7 +131,7 @@ protected:
         Sys_SetFatalHook(ThrowFatal);
     }
     void TearDown() override {
-        File_ClearMemoryFiles();
+        files.Clear();
         Sys_SetFatalHook(nullptr);
         std::filesystem::current_path(m_oldDir);
         std::error_code ec;
@@ -151,12 +139,6 @@ protected:
     }
     std::filesystem::path m_oldDir, m_tmpDir;
 
-    // Serves bytes (or text) under a game path for the rest of the test.
-    void AddFile(const char* path, std::vector<uint8_t> bytes) {
-        m_files.push_back(std::move(bytes));
-        File_SetMemoryFile(path, m_files.back().data(), m_files.back().size());
-    }
-    void AddText(const char* path, const std::string& text) { AddFile(path, {text.begin(), text.end()}); }
 
     // The back buffer of an initialised display.
     static uint8_t Pixel(const CDisplay& d, int x, int y) {
@@ -173,7 +155,8 @@ protected:
         return n;
     }
 
-    std::list<std::vector<uint8_t>> m_files;
+    // Bytes (or text) under a game path for the rest of the test.
+    MemoryFiles files;
 };
 
 constexpr RECT kScreen = {0, 0, 640, 480};

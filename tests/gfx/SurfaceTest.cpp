@@ -35,7 +35,7 @@ TEST_F(SurfaceTest, LoadCopiesBottomUpRowsTopFirst) {
         s.clrUsed = c.clrUsed;
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 33; ++x) s.pixels.push_back(static_cast<uint8_t>(10 * (y + 1) + x % 10));
-        AddFile("data\\wide.bmp", MakeBmp(s));
+        files.Serve("data\\wide.bmp", MakeBmp(s));
         CSurface surface;
         surface.Load(&m_display, "data\\wide.bmp");
         EXPECT_EQ(RECT({0, 0, 33, 3}), surface.GetRect());
@@ -81,14 +81,14 @@ TEST_F(SurfaceTest, LoadFailureMessages) {
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
-        AddFile("data\\bad.bmp", c.bytes);
+        files.Serve("data\\bad.bmp", c.bytes);
         EXPECT_FATAL(surface.Load(&m_display, "data\\bad.bmp"), "Unable to create DirectDraw surface!");
         EXPECT_EQ(nullptr, surface.GetSurface());
     }
     // The last pixel row is the only one that needs no padding.
     std::vector<uint8_t> exact = SolidBmp(7, 2, 3);
     Put32(exact, 2, Get32(&exact[10]) + 8 + 7);
-    AddFile("data\\exact.bmp", exact);
+    files.Serve("data\\exact.bmp", exact);
     surface.Load(&m_display, "data\\exact.bmp");
     EXPECT_NE(nullptr, surface.GetSurface());
 }
@@ -99,7 +99,7 @@ TEST_F(SurfaceTest, DrawSkipsColourKeyAndClips) {
     s.width = 4;
     s.height = 2;
     s.pixels = {5, 0, 0, 6, 7, 0, 0, 8};
-    AddFile("data\\key.bmp", MakeBmp(s));
+    files.Serve("data\\key.bmp", MakeBmp(s));
     CSurface surface;
     surface.Load(&m_display, "data\\key.bmp");
     m_display.Clear(2);
@@ -111,7 +111,7 @@ TEST_F(SurfaceTest, DrawSkipsColourKeyAndClips) {
     EXPECT_EQ(0, Count(m_display, 0));
 
     // A 32 x 32 piece at the screen edges.
-    AddFile("data\\block.bmp", SolidBmp(32, 32, 9));
+    files.Serve("data\\block.bmp", SolidBmp(32, 32, 9));
     CSurface block;
     block.Load(&m_display, "data\\block.bmp");
     struct Case {
@@ -141,8 +141,8 @@ TEST_F(SurfaceTest, DrawSkipsColourKeyAndClips) {
 }
 
 TEST_F(SurfaceTest, ReleaseTwiceAndReload) {
-    AddFile("data\\a.bmp", SolidBmp(3, 3, 4));
-    AddFile("data\\b.bmp", SolidBmp(5, 2, 6));
+    files.Serve("data\\a.bmp", SolidBmp(3, 3, 4));
+    files.Serve("data\\b.bmp", SolidBmp(5, 2, 6));
     CSurface surface;
     surface.Load(&m_display, "data\\a.bmp");
     surface.Load(&m_display, "data\\b.bmp");

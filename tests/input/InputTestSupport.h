@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the input tests: a fresh headless backend with a main
 // window, and fatal errors turned into exceptions carrying the message.
-#include "common/FatalTrap.h"
+#include "support/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/File.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 class FileTest : public ::testing::Test {

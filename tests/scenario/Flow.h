@@ -13,7 +13,7 @@
 
 #include "audio/SoundSet.h"
 #include "game/GameState.h"
-#include "scenario/Harness.h"
+#include "support/DriverRun.h"
 
 #ifndef REQUIRE_DATA
 #define REQUIRE_DATA() \

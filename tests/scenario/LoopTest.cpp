@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "scenario/Harness.h"
+#include "support/DriverRun.h"
 
 #define REQUIRE_DATA() \
     if (!Scenario::HaveData()) GTEST_SKIP() << "generated data/ missing: build the data target first"

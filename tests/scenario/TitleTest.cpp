@@ -4,7 +4,8 @@
 
 #include "platform/InputDevice.h"
 #include "scenario/Flow.h"
-#include "scenario/InProcess.h"
+#include "support/GameRunner.h"
+#include "platform/headless/Headless.h"
 
 using namespace flow;
 
@@ -128,12 +129,12 @@ TEST(Title, EscapeOrAClickOnExitClicksAndEndsTheRunSavingTheTable) {
 
 TEST(Title, QuittingWaitsHalfASecondForTheClick) {
     REQUIRE_DATA();
-    InProcessGame run;
+    GameRunner run;
     run.Run(200, [](int pass, const PassProbe&) { Headless_SetKey(SC_ESCAPE, pass == 20); });
-    ASSERT_EQ(run.passes.size(), 21u);
+    ASSERT_EQ(run.Passes().size(), 21u);
     EXPECT_EQ(run.LastState(), STATE_QUIT);
-    const uint32_t lastPass = run.passes[20].ticks - run.passes[19].ticks;
-    const uint32_t usualPass = run.passes[19].ticks - run.passes[18].ticks;
+    const uint32_t lastPass = run.Passes()[20].ticks - run.Passes()[19].ticks;
+    const uint32_t usualPass = run.Passes()[19].ticks - run.Passes()[18].ticks;
     EXPECT_GE(lastPass, 500u);
     EXPECT_LT(usualPass, 100u);
 }

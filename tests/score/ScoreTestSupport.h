@@ -3,8 +3,8 @@
 // made here (glyph g of the main font is a 4 x 2 block of colour 1 + g, of
 // the bonus font colour 101 + g), a keyboard, a frame clock, and fatal errors
 // turned into exceptions.
-#include "common/TestBmp.h"
-#include "common/FatalTrap.h"
+#include "support/TestBmp.h"
+#include "support/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
+#include "support/MemoryFiles.h"
 #include "score/ScoreBoard.h"
 
 
@@ -50,16 +51,13 @@ class ScoreBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Headless_Reset();
-        File_ClearMemoryFiles();
+        files.Clear();
         File_FailWritesAfter(-1);
         Sys_SetFatalHook(ThrowFatal);
         Sys_CreateMainWindow("score test");
-        m_mainBmp = GlyphStripBmp(kMainBase);
-        m_bonusBmp = GlyphStripBmp(kBonusBase);
-        m_dat = GlyphStripDat();
-        File_SetMemoryFile("mem\\font.bmp", m_mainBmp.data(), m_mainBmp.size());
-        File_SetMemoryFile("mem\\bonus.bmp", m_bonusBmp.data(), m_bonusBmp.size());
-        File_SetMemoryFile("mem\\font.dat", m_dat.data(), m_dat.size());
+        files.Serve("mem\\font.bmp", GlyphStripBmp(kMainBase));
+        files.Serve("mem\\bonus.bmp", GlyphStripBmp(kBonusBase));
+        files.Serve("mem\\font.dat", GlyphStripDat());
         display.Init();
         font.Load(&display, "mem\\font.bmp", "mem\\font.dat");
         bonusFont.Load(&display, "mem\\bonus.bmp", "mem\\font.dat");
@@ -81,7 +79,7 @@ protected:
         font.Release();
         display.Release();
         File_FailWritesAfter(-1);
-        File_ClearMemoryFiles();
+        files.Clear();
         std::filesystem::remove_all(m_dir);
         Sys_SetFatalHook(nullptr);
         Headless_Reset();
@@ -89,8 +87,7 @@ protected:
 
     // Loads the board from a high-score file held in memory.
     void LoadFromText(const std::string& text) {
-        m_hiscores = text;
-        File_SetMemoryFile("mem\\hiscores.dat", m_hiscores.data(), m_hiscores.size());
+        files.Serve("mem\\hiscores.dat", text);
         board.Load(&timer, &keyboard, &font, &bonusFont, "mem\\hiscores.dat");
     }
     std::string DiskPath(const char* name) const { return (m_dir / name).string(); }
@@ -138,6 +135,6 @@ protected:
     CScoreBoard board;
 
 private:
-    std::string m_mainBmp, m_bonusBmp, m_dat, m_hiscores;
+    MemoryFiles files;
     std::filesystem::path m_dir;
 };

@@ -119,11 +119,11 @@ TEST_F(LevelTest, RefusesFilesTheMazeCannotUse) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::string message = FatalMessage([&] { LoadText(k.text); });
+        const std::string message = FatalMessageOf([&] { LoadText(k.text); });
         EXPECT_NE(message.find(k.expect), std::string::npos) << message;
     }
 
-    EXPECT_EQ(FatalMessage([&] {
+    EXPECT_EQ(FatalMessageOf([&] {
                   World world;
                   world.LoadLevel("fx\\missing.dat");
               }),
@@ -158,25 +158,25 @@ TEST_F(LevelTest, RefusesCodesWithoutATile) {
     std::vector<RECT> tiles;
     for (int k = 0; k < 9; ++k) tiles.push_back({20 * k, 0, 20 * k + 20, 20});
     PutFile("fx\\tiles.dat", FrameSheetDat(tiles));
-    EXPECT_NE(FatalMessage([&] {
+    EXPECT_NE(FatalMessageOf([&] {
                   LoadText(MazeWithField(4, 4, "9"));
               }).find("fx\\level.dat: code 9 at column 4, row 4 has no tile"),
               std::string::npos);
-    EXPECT_EQ(FatalMessage([&] { LoadText(MazeWithField(4, 4, "8")); }), "");
+    EXPECT_EQ(FatalMessageOf([&] { LoadText(MazeWithField(4, 4, "8")); }), "");
 
     tiles.pop_back();
     PutFile("fx\\tiles.dat", FrameSheetDat(tiles));
-    EXPECT_EQ(FatalMessage([&] { LoadText(MazeText(EmptyMaze())); }),
+    EXPECT_EQ(FatalMessageOf([&] { LoadText(MazeText(EmptyMaze())); }),
               "fx\\tiles.dat: the maze needs tiles 0 to 8!");
 }
 
 TEST_F(LevelTest, RefusesSpritesWithoutTheirAnimations) {
     PutFile("fx\\bonus.dat", AnimDat({{1, {{0, 0, 20, 20, 5}}}}));  // no "gone" animation
-    EXPECT_NE(FatalMessage([&] { LoadText(MazeText(EmptyMaze())); }).find("fx\\bonus.dat"),
+    EXPECT_NE(FatalMessageOf([&] { LoadText(MazeText(EmptyMaze())); }).find("fx\\bonus.dat"),
               std::string::npos);
     PutArt();
     PutFile("fx\\pill.dat", AnimDat({{1, {}}}));
-    EXPECT_NE(FatalMessage([&] { LoadText(MazeWithField(3, 3, "0")); }).find("fx\\pill.dat"),
+    EXPECT_NE(FatalMessageOf([&] { LoadText(MazeWithField(3, 3, "0")); }).find("fx\\pill.dat"),
               std::string::npos);
 }
 

@@ -2,25 +2,9 @@
 // their state in themselves.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "WorldFixture.h"
 #include "platform/InputDevice.h"
-
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// Not inlined, so the compiler does not pair malloc and free across them.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocCounter.h"
 
 namespace wt {
 namespace {
@@ -43,8 +27,8 @@ TEST_F(NoAllocationTest, FramesOfPlayAllocateNothing) {
     for (int frame = 0; frame < 1000; ++frame) {
         if (frame % 50 == 0) w.Hold({frame % 100 ? SC_UP : SC_RIGHT});
         w.Tick();
-        g_allocations = 0;
-        g_counting = true;
+        AllocCounter_Reset();
+        AllocCounter_SetCounting(true);
         const int r = w.player.Update(0);
         if (r == PLAYER_ATE_SUPER)
             for (CGhost& g : w.ghosts) g.SetFrightened(1), g.SetFrightenedSpeed();
@@ -58,18 +42,10 @@ TEST_F(NoAllocationTest, FramesOfPlayAllocateNothing) {
         w.level.HitsWall({100, 100, 118, 118});
         w.level.Eat({200, 200, 205, 205});
         if (w.level.GetPillsLeft() == 0) w.level.ResetPills();
-        g_counting = false;
-        during += g_allocations;
+        AllocCounter_SetCounting(false);
+        during += AllocCounter_Count();
     }
     EXPECT_EQ(during, 0);
-
-    // The counter itself works.
-    g_allocations = 0;
-    g_counting = true;
-    void* probe = ::operator new(16);
-    g_counting = false;
-    ::operator delete(probe);
-    EXPECT_EQ(g_allocations, 1);
 }
 
 }  // namespace

@@ -238,26 +238,26 @@ TEST_F(WorldTest, ActorsRefuseMissingCollaborators) {
     const char* pd = "fx\\player.dat";
     const char* gb = "fx\\ghost.bmp";
     const char* gd = "fx\\ghost.dat";
-    EXPECT_EQ(FatalMessage([&] { w.player.Load(&w.timer, &w.display, nullptr, &w.level, pb, pd); }),
+    EXPECT_EQ(FatalMessageOf([&] { w.player.Load(&w.timer, &w.display, nullptr, &w.level, pb, pd); }),
               "Keyboard has not been initialized!");
     EXPECT_EQ(
-        FatalMessage([&] { w.player.Load(&w.timer, &w.display, &w.keyboard, nullptr, pb, pd); }),
+        FatalMessageOf([&] { w.player.Load(&w.timer, &w.display, &w.keyboard, nullptr, pb, pd); }),
         "Level has not been initialized!");
     EXPECT_EQ(
-        FatalMessage([&] { w.ghosts[0].Load(&w.timer, &w.display, nullptr, &w.player, gb, gd); }),
+        FatalMessageOf([&] { w.ghosts[0].Load(&w.timer, &w.display, nullptr, &w.player, gb, gd); }),
         "Level has not been initialized!");
     EXPECT_EQ(
-        FatalMessage([&] { w.ghosts[0].Load(&w.timer, &w.display, &w.level, nullptr, gb, gd); }),
+        FatalMessageOf([&] { w.ghosts[0].Load(&w.timer, &w.display, &w.level, nullptr, gb, gd); }),
         "Player has not been initialized!");
 
     // Descriptors without the animations the actors select.
     PutFile(pd, AnimDat({{1, {{0, 0, 20, 20, 1}}}}));
-    EXPECT_NE(FatalMessage([&] {
+    EXPECT_NE(FatalMessageOf([&] {
                   w.player.Load(&w.timer, &w.display, &w.keyboard, &w.level, pb, pd);
               }).find(pd),
               std::string::npos);
     PutFile(gd, AnimDat(std::vector<Anim>(8, Anim{1, {{0, 0, 20, 20, 1}}})));
-    EXPECT_NE(FatalMessage([&] {
+    EXPECT_NE(FatalMessageOf([&] {
                   w.ghosts[0].Load(&w.timer, &w.display, &w.level, &w.player, gb, gd);
               }).find(gd),
               std::string::npos);

@@ -1,5 +1,6 @@
-#include "common/TestBmp.h"
+#include "support/TestBmp.h"
 #include "WorldFixture.h"
+#include "support/MemoryFiles.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +16,9 @@ namespace wt {
 
 namespace {
 
-std::map<std::string, std::string>& Files() {
-    static std::map<std::string, std::string> files;
+// What PutFile served, for the rest of the test.
+MemoryFiles& Files() {
+    static MemoryFiles files;
     return files;
 }
 
@@ -42,9 +44,7 @@ bool InPillDot(int x) { return (x % 20) >= 8 && (x % 20) < 13; }
 }  // namespace
 
 void PutFile(const std::string& path, const std::string& bytes) {
-    std::string& stored = Files()[path];
-    stored = bytes;
-    File_SetMemoryFile(path.c_str(), stored.data(), stored.size());
+    Files().Serve(path.c_str(), bytes);
 }
 
 std::string MakeBmp(int width, int height, int (*colour)(int x, int y)) {
@@ -195,14 +195,13 @@ int World::Pixel(int x, int y) const {
 void WorldTest::SetUp() {
     Sys_SetFatalHook(ThrowFatal);
     Headless_Reset();
-    File_ClearMemoryFiles();
-    Files().clear();
+    Files().Clear();
     PutArt();
     std::srand(1);
 }
 
 void WorldTest::TearDown() {
-    File_ClearMemoryFiles();
+    Files().Clear();
     Headless_Reset();
     Sys_SetFatalHook(nullptr);
 }

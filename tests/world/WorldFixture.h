@@ -2,7 +2,7 @@
 // Small worlds for the maze tests: images, descriptors and mazes written by
 // the test into memory files, loaded through the real classes on the
 // headless platform.
-#include "common/FatalTrap.h"
+#include "support/FatalTrap.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -52,12 +52,6 @@ void PutLevelFile(const std::string& text);
 
 // Counts frames on the clock (paced by the virtual tick count).
 void Advance(CFrameTimer& timer, int frames);
-
-// The fatal hook throws FatalTrapped, so a refusal can be expected.
-template <class F>
-std::string FatalMessage(F f) {
-    return FatalMessageOf(f);
-}
 
 // Display, clock, keyboard, maze, player and four ghosts of one test.
 struct World {

@@ -1,4 +1,4 @@
-#include "scenario/Harness.h"
+#include "support/DriverRun.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
-// In-process play: a fresh CGame in static storage, run in a scratch
-// directory holding a copy of data/ and the test's own maze, with a driver
-// called after every pass that sees the probe and steers through the keys.
+// In-process play on a test maze: the game runner with the test's own
+// level.dat, started from the title with Return, a driver called after
+// every pass that sees the probe and steers through the keys.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,7 +10,7 @@
 #include "game/Game.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
-#include "support/PassWatch.h"
+#include "support/GameRunner.h"
 
 // Cell codes of a test maze, [row][col]. Starts as solid wall with a top row
 // of invisible walls, so the HUD is drawn over black.
@@ -38,26 +38,13 @@ struct TestMaze {
     static TestMaze Lane();
 };
 
-struct PassRecord {
-    PassProbe probe;
-    std::vector<PassSound> sounds;
-    // The game's "now" during the pass: the probe is filled after the frame
-    // was counted.
-    int Now() const { return probe.frame - 1; }
-    bool Has(int index, int event) const;
-    int Count(int index, int event) const;
-};
-
-enum { SOUND_START = 0, SOUND_RESUME = 1, SOUND_STOP = 2 };
-
-class GameRig {
+class MazeGame {
 public:
-    using Driver = std::function<void(GameRig& rig, const PassProbe& probe)>;
+    using Driver = std::function<void(MazeGame& rig, const PassProbe& probe)>;
 
-    GameRig();
-    ~GameRig();
-    GameRig(const GameRig&) = delete;
-    GameRig& operator=(const GameRig&) = delete;
+    MazeGame() = default;
+    MazeGame(const MazeGame&) = delete;
+    MazeGame& operator=(const MazeGame&) = delete;
 
     void WriteMaze(const TestMaze& maze);
     const TestMaze& Maze() const { return m_maze; }
@@ -68,10 +55,10 @@ public:
     void Run(const Driver& driver, int maxPasses);
 
     // Only while Run runs (from the driver).
-    CGame& Game();
-    const std::vector<PassRecord>& Passes() const { return m_passes; }
-    int PassCount() const { return static_cast<int>(m_passes.size()); }
-    void Stop() { m_stop = true; }
+    CGame& Game() { return m_runner.Game(); }
+    const std::vector<PassRecord>& Passes() const { return m_runner.Passes(); }
+    int PassCount() const { return m_runner.PassCount(); }
+    void Stop() { m_runner.Stop(); }
 
     // Holds one key (scan code), releasing every other key held by the rig.
     void Hold(int scanCode);
@@ -82,25 +69,18 @@ public:
 
     // The frame presented in the pass that just ended (640 x 480 indices).
     static const uint8_t* Frame() { return Headless_GetPresentedPixels(); }
-    const std::string& Dir() const { return m_dir; }
+    const std::string& Dir() const { return m_runner.Dir(); }
 
-    // Makes the next RandomRange(300, 4000) give 300 + offset: the bonus
-    // item of the level that starts in the next pass then appears offset
-    // frames after that start. Call it in the pass that shows state 4.
+    // Makes the next RandomRange(300, 4000) give `delay`, other draws
+    // untouched: the bonus item of the level that starts in the next pass
+    // then appears `delay` frames after that start. Call it in the pass that
+    // shows state 4.
     static void ForceBonusDelay(int delay);
 
 private:
-    static void Hook(const PassProbe& probe, const PassSound* sounds, int count, void* context);
-    void OnPass(const PassProbe& probe, const PassSound* sounds, int count);
-
-    std::string m_dir;
+    GameRunner m_runner;
     TestMaze m_maze;
-    CGame* m_game = nullptr;
-    Driver m_driver;
-    int m_maxPasses = 0;
-    bool m_stop = false;
     int m_heldKey = -1;
-    std::vector<PassRecord> m_passes;
 };
 
 // Text drawn with one of the game's fonts, checked against the glyph pixels

@@ -1,5 +1,5 @@
-#include "common/FatalTrap.h"
-#include "game/GameRig.h"
+#include "support/FatalTrap.h"
+#include "game/MazeGame.h"
 
 #include <unistd.h>
 
@@ -79,23 +79,7 @@ TestMaze TestMaze::Lane() {
     return m;
 }
 
-// PassRecord ----------------------------------------------------------------
-
-bool PassRecord::Has(int index, int event) const { return Count(index, event) > 0; }
-
-int PassRecord::Count(int index, int event) const {
-    int n = 0;
-    for (const PassSound& s : sounds)
-        if (s.index == index && s.event == event) ++n;
-    return n;
-}
-
-// GameRig -------------------------------------------------------------------
-
-namespace {
-
-alignas(CGame) unsigned char g_gameStorage[sizeof(CGame)];
-}  // namespace
+// MazeGame -------------------------------------------------------------------
 
 bool OnCell(int x, int y, int* col, int* row) {
     if ((x - MAZE_LEFT) % CELL_SIZE != 0 || y % CELL_SIZE != 0) return false;
@@ -104,43 +88,24 @@ bool OnCell(int x, int y, int* col, int* row) {
     return true;
 }
 
-GameRig::GameRig() {
-    char pattern[] = "/tmp/vx-rig-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) throw std::runtime_error("cannot make a scratch directory");
-    m_dir = made;
-    fs::copy(fs::path(VX_RUN_DIR) / "data", fs::path(m_dir) / "data", fs::copy_options::recursive);
-}
-
-GameRig::~GameRig() {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-}
-
-CGame& GameRig::Game() {
-    if (!m_game) throw std::logic_error("the game runs only inside Run");
-    return *m_game;
-}
-
-void GameRig::WriteMaze(const TestMaze& maze) {
+void MazeGame::WriteMaze(const TestMaze& maze) {
     m_maze = maze;
-    std::ofstream out(m_dir + "/data/level.dat", std::ios::binary | std::ios::trunc);
-    out << maze.Text();
+    m_runner.WriteData("level.dat", maze.Text());
 }
 
-void GameRig::Hold(int scanCode) {
+void MazeGame::Hold(int scanCode) {
     if (m_heldKey == scanCode) return;
     ReleaseKeys();
     Headless_SetKey(scanCode, true);
     m_heldKey = scanCode;
 }
 
-void GameRig::ReleaseKeys() {
+void MazeGame::ReleaseKeys() {
     if (m_heldKey >= 0) Headless_SetKey(m_heldKey, false);
     m_heldKey = -1;
 }
 
-bool GameRig::SteerTo(const PassProbe& probe, int col, int row) {
+bool MazeGame::SteerTo(const PassProbe& probe, int col, int row) {
     int pc = 0, pr = 0;
     if (!OnCell(probe.player.x, probe.player.y, &pc, &pr)) {
         ReleaseKeys();
@@ -189,65 +154,35 @@ bool GameRig::SteerTo(const PassProbe& probe, int col, int row) {
     return false;
 }
 
-void GameRig::ForceBonusDelay(int delay) {
-    const int wanted = delay - 300;
-    for (unsigned seed = 1; seed < 50000000u; ++seed) {
-        std::srand(seed);
-        if (std::rand() % 3701 == wanted) {
-            std::srand(seed);
-            return;
-        }
-    }
-    throw std::runtime_error("no seed gives that bonus delay");
+namespace {
+int g_forcedDelay = 0;
+
+int ForcedDraw(int a, int b) {
+    SetRandomDraw(nullptr);
+    const int drawn = (a == 300 && b == 4000) ? g_forcedDelay : RandomRange(a, b);
+    if (!(a == 300 && b == 4000)) SetRandomDraw(ForcedDraw);
+    return drawn;
+}
+}  // namespace
+
+void MazeGame::ForceBonusDelay(int delay) {
+    g_forcedDelay = delay;
+    SetRandomDraw(ForcedDraw);
 }
 
-void GameRig::Hook(const PassProbe& probe, const PassSound* sounds, int count, void* context) {
-    static_cast<GameRig*>(context)->OnPass(probe, sounds, count);
-}
-
-void GameRig::OnPass(const PassProbe& probe, const PassSound* sounds, int count) {
-    PassRecord rec;
-    rec.probe = probe;
-    rec.sounds.assign(sounds, sounds + count);
-    m_passes.push_back(rec);
-    const int pass = PassCount();
-    if (pass == 1) Headless_SetKey(SC_RETURN, true);
-    if (pass == 2) Headless_SetKey(SC_RETURN, false);
-    if (m_driver) m_driver(*this, probe);
-    if (m_stop || pass >= m_maxPasses) Headless_RequestClose();
-}
-
-void GameRig::Run(const Driver& driver, int maxPasses) {
-    m_driver = driver;
-    m_maxPasses = maxPasses;
-    m_stop = false;
+void MazeGame::Run(const Driver& driver, int maxPasses) {
     m_heldKey = -1;
-    m_passes.clear();
-    m_passes.reserve(static_cast<size_t>(maxPasses) + 1);
-
-    Headless_Reset();
-    Sys_SetFatalHook(ThrowFatal);
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) throw std::runtime_error("getcwd failed");
-    if (chdir(m_dir.c_str()) != 0) throw std::runtime_error("chdir failed");
-
-    m_game = new (g_gameStorage) CGame;
-    PassWatch_Start(m_game, &GameRig::Hook, this);
-    std::string failure;
     try {
-        m_game->Init();
-        m_game->MainLoop();
+        m_runner.Run(maxPasses, [&](int pass, const PassProbe& probe) {
+            if (pass == 1) Headless_SetKey(SC_RETURN, true);
+            if (pass == 2) Headless_SetKey(SC_RETURN, false);
+            if (driver) driver(*this, probe);
+        });
     } catch (const std::exception& e) {
-        failure = e.what();
+        SetRandomDraw(nullptr);
+        throw std::runtime_error(std::string("the game ended with: ") + e.what());
     }
-    PassWatch_Stop();
-    m_game->~CGame();
-    m_game = nullptr;
-
-    Sys_SetFatalHook(nullptr);
-    Headless_Reset();
-    if (chdir(cwd) != 0) failure += " (and chdir back failed)";
-    if (!failure.empty()) throw std::runtime_error("the game ended with: " + failure);
+    SetRandomDraw(nullptr);
 }
 
 // Oracles -------------------------------------------------------------------

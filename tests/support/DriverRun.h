@@ -1,6 +1,6 @@
 #pragma once
-// Whole games through vornix-headless: a scratch run directory with a copy of
-// the generated data, a script, and the parsed trace.
+// Whole games through the vornix-headless process: a scratch run directory
+// with a copy of the generated data, a script, and the parsed trace.
 #include <array>
 #include <string>
 #include <utility>
