@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "GameRig.h"
+#include "BenchGame.h"
 #include "game/Game.h"
 
 namespace {
@@ -45,9 +45,9 @@ struct Collector {
     double blockMeans[kRepeats] = {};
 };
 
-bool Collect(const RigPass& pass, void* raw) {
+bool Collect(const BenchPass& pass, void* raw) {
     Collector& c = *static_cast<Collector*>(raw);
-    if (c.play) Rig_AutoPlay(pass);
+    if (c.play) Bench_AutoPlay(pass);
     const bool counts = c.play ? pass.before == STATE_PLAYING : IsTitle(pass.before) && IsTitle(pass.after);
     if (!counts || ++c.seen <= kWarmPasses) return true;
     c.blockSum += pass.seconds;
@@ -60,11 +60,11 @@ bool Collect(const RigPass& pass, void* raw) {
 }
 
 double MedianPassSeconds(bool play, double* worst) {
-    Rig_StartGame();
+    Bench_StartGame();
     Collector c;
     c.play = play;
-    Rig_Run(Collect, &c);
-    Rig_FinishGame();
+    Bench_Run(Collect, &c);
+    Bench_FinishGame();
     *worst = *std::max_element(c.blockMeans, c.blockMeans + kRepeats);
     return Median(c.blockMeans, kRepeats);
 }
@@ -95,8 +95,8 @@ int MeasureAndReport() {
     std::string error;
     g_met = g_missed = 0;
     double startups[kRepeats];
-    for (double& s : startups) s = Rig_StartGame();
-    Rig_FinishGame();
+    for (double& s : startups) s = Bench_StartGame();
+    Bench_FinishGame();
     const double slowestStartup = *std::max_element(startups, startups + kRepeats);
     const double startup = Median(startups, kRepeats);
 
@@ -106,7 +106,7 @@ int MeasureAndReport() {
 
     double runs[kHeadlessRuns];
     for (double& seconds : runs) {
-        if (!Rig_RunHeadless(kHeadlessPasses, &seconds, &error)) {
+        if (!Bench_RunHeadless(kHeadlessPasses, &seconds, &error)) {
             std::fprintf(stderr, "vx_budget: %s\n", error.c_str());
             return -1;
         }
@@ -136,12 +136,12 @@ int MeasureAndReport() {
 
 int main() {
     std::string error;
-    if (!Rig_UseScratchRunDir(&error)) {
+    if (!Bench_UseScratchRunDir(&error)) {
         std::fprintf(stderr, "vx_budget: %s\n", error.c_str());
         return 1;
     }
     PinToThisCore();
-    std::printf("scratch run directory %s; each figure is the median of %d runs\n\n", Rig_ScratchDir().c_str(),
+    std::printf("scratch run directory %s; each figure is the median of %d runs\n\n", Bench_ScratchDir().c_str(),
                 kRepeats);
 
     // A miss must repeat to count: one measurement can land on a moment

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "GameRig.h"
+#include "BenchGame.h"
 #include "game/Game.h"
 
 namespace {
 
 bool HaveScratch(benchmark::State& state) {
     static std::string error;
-    static const bool ready = Rig_UseScratchRunDir(&error);
+    static const bool ready = Bench_UseScratchRunDir(&error);
     if (!ready) state.SkipWithError(error.c_str());
     return ready;
 }
@@ -27,9 +27,9 @@ struct PassBench {
 
 bool IsTitle(int32_t s) { return s >= STATE_TITLE_CREDITS && s <= STATE_TITLE_HISCORES; }
 
-bool OnPass(const RigPass& pass, void* raw) {
+bool OnPass(const BenchPass& pass, void* raw) {
     PassBench& b = *static_cast<PassBench*>(raw);
-    if (b.play) Rig_AutoPlay(pass);
+    if (b.play) Bench_AutoPlay(pass);
     const bool counts = b.play ? pass.before == STATE_PLAYING : IsTitle(pass.before) && IsTitle(pass.after);
     if (!counts) return true;
     if (!b.started) {
@@ -43,10 +43,10 @@ bool OnPass(const RigPass& pass, void* raw) {
 
 void RunPasses(benchmark::State& state, bool play) {
     if (!HaveScratch(state)) return;
-    Rig_StartGame();
+    Bench_StartGame();
     PassBench b{&state, play, false};
-    Rig_Run(OnPass, &b);
-    Rig_FinishGame();
+    Bench_Run(OnPass, &b);
+    Bench_FinishGame();
 }
 
 void BM_PlayPass(benchmark::State& state) { RunPasses(state, true); }
@@ -57,16 +57,16 @@ BENCHMARK(BM_TitlePass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GameInit(benchmark::State& state) {
     if (!HaveScratch(state)) return;
-    for (auto _ : state) state.SetIterationTime(Rig_StartGame());
-    Rig_FinishGame();
+    for (auto _ : state) state.SetIterationTime(Bench_StartGame());
+    Bench_FinishGame();
 }
 BENCHMARK(BM_GameInit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PaletteConversion(benchmark::State& state) {
     if (!HaveScratch(state)) return;
-    Rig_StartGame();  // presents one black frame
-    for (auto _ : state) benchmark::DoNotOptimize(Rig_ConvertFrame());
-    Rig_FinishGame();
+    Bench_StartGame();  // presents one black frame
+    for (auto _ : state) benchmark::DoNotOptimize(Bench_ConvertFrame());
+    Bench_FinishGame();
 }
 BENCHMARK(BM_PaletteConversion)->Unit(benchmark::kMicrosecond);
 
@@ -77,7 +77,7 @@ void BM_HeadlessProcess(benchmark::State& state) {
     for (auto _ : state) {
         double seconds = 0;
         std::string error;
-        if (!Rig_RunHeadless(passes, &seconds, &error)) {
+        if (!Bench_RunHeadless(passes, &seconds, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }

@@ -1,11 +1,8 @@
 // The generated data read by the game's own loaders, exactly as start-up
 // reads it: a file the game could not use ends the test with its message.
-#include "support/FatalTrap.h"
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <new>
-#include <stdexcept>
+#include <memory>
 #include <string>
 
 #include "game/Game.h"
@@ -13,51 +10,37 @@
 #include "gfx/BitmapFont.h"
 #include "gfx/Display.h"
 #include "platform/Platform.h"
-#include "platform/headless/Headless.h"
+#include "support/FatalTrap.h"
+#include "support/GameRunner.h"
 
 namespace {
 
-alignas(CGame) unsigned char g_storage[sizeof(CGame)];
-
-bool HaveData() { return std::filesystem::exists(std::filesystem::path(VX_RUN_DIR) / "data" / "level.dat"); }
-
-// Runs in the run directory with the generated data, FatalError trapped.
+// A scratch copy of the generated data, FatalError trapped.
 class AssetReaders : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveData()) GTEST_SKIP() << "generated data/ missing: build the data target first";
-        m_old = std::filesystem::current_path();
-        std::filesystem::current_path(VX_RUN_DIR);
-        Headless_Reset();
-        Sys_SetFatalHook(ThrowFatal);
+        if (!GameRunner::HaveData()) GTEST_SKIP() << "generated data/ missing: build the data target first";
+        m_runner.reset(new GameRunner);
     }
-    void TearDown() override {
-        if (m_old.empty()) return;
-        Sys_SetFatalHook(nullptr);
-        Headless_Reset();
-        std::filesystem::current_path(m_old);
-    }
-    std::filesystem::path m_old;
+    std::unique_ptr<GameRunner> m_runner;
 };
 }  // namespace
 
 TEST_F(AssetReaders, StartUpLoadsEveryGeneratedFile) {
-    CGame* game = new (g_storage) CGame;
     std::string failure;
     try {
-        game->Init();
+        m_runner->Start();
     } catch (const FatalTrapped& e) {
         failure = e.what();
     }
-    EXPECT_EQ(failure, "") << "start-up refused the generated data";
-    if (failure.empty()) {
-        EXPECT_GE(game->GetLevelMaze().GetPillsLeft(), 200);
-        EXPECT_LE(game->GetLevelMaze().GetPillsLeft(), 300);
-        // The table was read: five rows, best first.
-        for (int row = 1; row < 5; ++row)
-            EXPECT_GE(game->GetScoreBoard().GetEntry(row - 1).nScore, game->GetScoreBoard().GetEntry(row).nScore);
-    }
-    game->~CGame();
+    ASSERT_EQ(failure, "") << "start-up refused the generated data";
+    const CGame& game = m_runner->Game();
+    EXPECT_GE(game.GetLevelMaze().GetPillsLeft(), 200);
+    EXPECT_LE(game.GetLevelMaze().GetPillsLeft(), 300);
+    // The table was read: five rows, best first.
+    for (int row = 1; row < 5; ++row)
+        EXPECT_GE(game.GetScoreBoard().GetEntry(row - 1).nScore, game.GetScoreBoard().GetEntry(row).nScore);
+    m_runner->Finish();
 }
 
 TEST_F(AssetReaders, SpritesHaveTheAnimationsTheGameSelects) {

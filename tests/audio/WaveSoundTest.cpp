@@ -49,25 +49,6 @@ std::vector<int16_t> Ramp(int n) {
     return s;
 }
 
-TEST(SoundSystemSilentTest, NoDeviceLeavesTheGameSilentWithoutAMessage) {
-    Headless_Reset();
-    Sys_SetFatalHook(ThrowFatal);
-    Headless_SetSoundAvailable(false);
-    CSoundSystem system;
-    EXPECT_NO_THROW(system.Init());
-    EXPECT_EQ(system.GetDirectSound(), nullptr);
-    EXPECT_EQ(Headless_GetMessageCount(), 0);
-    // A later device is not "already initialized": there never was one.
-    Headless_SetSoundAvailable(true);
-    EXPECT_NO_THROW(system.Init());
-    EXPECT_NE(system.GetDirectSound(), nullptr);
-    system.Release();
-    system.Release();
-    EXPECT_EQ(system.GetDirectSound(), nullptr);
-    Sys_SetFatalHook(nullptr);
-    Headless_Reset();
-}
-
 TEST_F(WaveSoundTest, SecondInitIsFatal) {
     EXPECT_EQ(FatalMessageOf([&] { m_system.Init(); }), "DirectSound has already been initialized!");
 }

@@ -4,13 +4,13 @@
 #include "gfx/AnimSprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Rig& rig = fuzz::GetRig();
+    fuzz::FuzzScene& scene = fuzz::GetScene();
     static const std::string image = fuzz::Bmp(200, 100);
     fuzz::Serve("data\\sprite.bmp", image);
     fuzz::Serve("data\\sprite.dat", data, size);
     fuzz::RunGuarded([&] {
         CAnimSprite sprite;
-        sprite.Load(&rig.timer, &rig.display, "data\\sprite.bmp", "data\\sprite.dat");
+        sprite.Load(&scene.timer, &scene.display, "data\\sprite.bmp", "data\\sprite.dat");
         // One animation more than declared: out-of-range requests must be safe too.
         for (int anim = 0; anim <= sprite.GetAnimationCount(); ++anim) {
             sprite.SetAnimation(anim, 0);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const POINT& at = fuzz::kDrawAt[pass % (sizeof fuzz::kDrawAt / sizeof fuzz::kDrawAt[0])];
                 sprite.Draw(at.x, at.y, fuzz::kScreen);
                 sprite.DrawAnimation(at.x, at.y, fuzz::kScreen, anim, frame);
-                rig.Tick();
+                scene.Tick();
             }
             sprite.SetAnimation(anim, sprite.GetFrameCount(anim) + 3);
             sprite.Draw(10, 10, fuzz::kScreen);

@@ -6,7 +6,7 @@
 #include "platform/Video.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Rig& rig = fuzz::GetRig();
+    fuzz::FuzzScene& scene = fuzz::GetScene();
     fuzz::Serve("data\\fuzz.bmp", data, size);
 
     {
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::RunGuarded([&] {
         CSurface surface;
-        surface.Load(&rig.display, "data\\fuzz.bmp");
+        surface.Load(&scene.display, "data\\fuzz.bmp");
         const RECT image = surface.GetRect();
         const RECT beyond = {image.left - 5, image.top - 5, image.right + 5, image.bottom + 5};
         for (const POINT& at : fuzz::kDrawAt) {

@@ -1,5 +1,5 @@
 #pragma once
-// Shared rig of the fuzz targets: the headless platform with a display and a
+// Shared scene of the fuzz targets: the headless platform with a display and a
 // frame clock, FatalError turned into an exception (a refused file is a
 // normal result, not a finding), and small well-formed fixtures for the files
 // a target does not fuzz, served from memory under their game paths.
@@ -37,10 +37,10 @@ bool RunGuarded(F f) {
 }
 
 // What every target needs once per process.
-struct Rig {
+struct FuzzScene {
     CDisplay display;
     CFrameTimer timer;
-    Rig() {
+    FuzzScene() {
         Headless_Reset();
         Sys_SetFatalHook(ThrowRefused);
         display.Init();
@@ -52,9 +52,9 @@ struct Rig {
     }
 };
 
-inline Rig& GetRig() {
-    static Rig rig;
-    return rig;
+inline FuzzScene& GetScene() {
+    static FuzzScene scene;
+    return scene;
 }
 
 // Serves bytes under a game path until ClearFiles (the bytes must live as

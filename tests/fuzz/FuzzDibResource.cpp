@@ -6,7 +6,7 @@
 #include "platform/Video.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::GetRig();
+    fuzz::GetScene();
     CDib dib;
     if (dib.Load(data, static_cast<uint32_t>(size))) {
         // What a loaded image claims must hold: its rows lie in its bits.

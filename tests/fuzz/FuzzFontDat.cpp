@@ -4,7 +4,7 @@
 #include "gfx/BitmapFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Rig& rig = fuzz::GetRig();
+    fuzz::FuzzScene& scene = fuzz::GetScene();
     static const std::string image = fuzz::Bmp(200, 16);
     static const std::string text = [] {
         std::string all;
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Serve("data\\font.dat", data, size);
     fuzz::RunGuarded([&] {
         CBitmapFont font;
-        font.Load(&rig.display, "data\\font.bmp", "data\\font.dat");
+        font.Load(&scene.display, "data\\font.bmp", "data\\font.dat");
         for (const POINT& at : fuzz::kDrawAt) font.DrawString(at.x, at.y, text.c_str());
         font.DrawString(0, 0, "");
         font.DrawString(0, 0, font.GetChars());

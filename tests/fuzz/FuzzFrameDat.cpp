@@ -4,13 +4,13 @@
 #include "gfx/FrameSheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Rig& rig = fuzz::GetRig();
+    fuzz::FuzzScene& scene = fuzz::GetScene();
     static const std::string image = fuzz::Bmp(120, 30);
     fuzz::Serve("data\\sheet.bmp", image);
     fuzz::Serve("data\\sheet.dat", data, size);
     fuzz::RunGuarded([&] {
         CFrameSheet sheet;
-        sheet.Load(&rig.display, "data\\sheet.bmp", "data\\sheet.dat");
+        sheet.Load(&scene.display, "data\\sheet.bmp", "data\\sheet.dat");
         for (int i = -1; i <= sheet.GetFrameCount() + 1; ++i)
             for (const POINT& at : fuzz::kDrawAt) sheet.DrawFrame(i, at.x, at.y, fuzz::kScreen);
     });

@@ -20,9 +20,9 @@ std::string ReadDisk(const char* path) {
 }
 
 // Two rounds through the file; true when the second changed nothing.
-bool SaveTwice(fuzz::Rig& rig, CKeyboard& keyboard, CBitmapFont& font, const std::string& path) {
+bool SaveTwice(fuzz::FuzzScene& scene, CKeyboard& keyboard, CBitmapFont& font, const std::string& path) {
     CScoreBoard reread;
-    reread.Load(&rig.timer, &keyboard, &font, &font, path.c_str());
+    reread.Load(&scene.timer, &keyboard, &font, &font, path.c_str());
     const std::string first = ReadDisk(path.c_str());
     if (!reread.Save()) return true;  // a full disk is not the reader's fault
     return ReadDisk(path.c_str()) == first;
@@ -31,14 +31,14 @@ bool SaveTwice(fuzz::Rig& rig, CKeyboard& keyboard, CBitmapFont& font, const std
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Rig& rig = fuzz::GetRig();
+    fuzz::FuzzScene& scene = fuzz::GetScene();
     static const std::string glyphs = fuzz::Bmp(400, 16);
     static const std::string glyphDat = fuzz::FrameDat(40, 10, 16) + "Chars=0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ :_?\n";
     static CBitmapFont* font = [&] {
         static CBitmapFont f;
         fuzz::Serve("data\\font.bmp", glyphs);
         fuzz::Serve("data\\font.dat", glyphDat);
-        f.Load(&rig.display, "data\\font.bmp", "data\\font.dat");
+        f.Load(&scene.display, "data\\font.bmp", "data\\font.dat");
         fuzz::ClearFiles();
         return &f;
     }();
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool saved = false;
     fuzz::RunGuarded([&] {
         CScoreBoard board;
-        board.Load(&rig.timer, &keyboard, font, font, path.c_str());
+        board.Load(&scene.timer, &keyboard, font, font, path.c_str());
         board.DrawHighScores();
         for (int row = -1; row <= HISCORE_COUNT; ++row)
             if (board.GetEntry(row).strScore.size() != 7) __builtin_trap();
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ClearFiles();
     // The saved file is on disk now; read it from there.
     if (saved && !fuzz::RunGuarded([&] {
-            if (!SaveTwice(rig, keyboard, *font, path)) __builtin_trap();
+            if (!SaveTwice(scene, keyboard, *font, path)) __builtin_trap();
         }))
         __builtin_trap();  // the game's own file was refused
     return 0;

@@ -50,7 +50,7 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Rig& rig = fuzz::GetRig();
+    fuzz::FuzzScene& scene = fuzz::GetScene();
     static const Fixtures fixtures;
     static CInput* input = [] {
         static CInput in;
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         World& w = *world;
         w.keyboard.Init(input);
         CLevel& level = w.level;
-        level.Load(&rig.timer, &rig.display, "data\\tiles.bmp", "data\\tiles.dat", "data\\pill.bmp",
+        level.Load(&scene.timer, &scene.display, "data\\tiles.bmp", "data\\tiles.dat", "data\\pill.bmp",
                    "data\\pill.dat", "data\\super_pill.bmp", "data\\super_pill.dat", "data\\bonus_pill.bmp",
                    "data\\bonus_pill.dat", "data\\level.dat", "data\\ghostbox.bmp", "data\\ghostbox.dat");
         level.Draw();
@@ -79,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const RECT body = {cell.pt.x + 1, cell.pt.y + 1, cell.pt.x + 19, cell.pt.y + 19};
                 level.HitsWall(body);
             }
-        w.player.Load(&rig.timer, &rig.display, &w.keyboard, &level, "data\\player.bmp", "data\\player.dat");
+        w.player.Load(&scene.timer, &scene.display, &w.keyboard, &level, "data\\player.bmp", "data\\player.dat");
         w.player.NewGame();
         w.player.Reset();
         for (CGhost& g : w.ghosts) {
-            g.Load(&rig.timer, &rig.display, &level, &w.player, "data\\ghost.bmp", "data\\ghost.dat");
+            g.Load(&scene.timer, &scene.display, &level, &w.player, "data\\ghost.bmp", "data\\ghost.dat");
             g.NewGame();
             g.Reset();
             g.SetReleaseTime(0);
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 w.player.Draw();
                 for (CGhost& g : w.ghosts) g.Draw();
             }
-            rig.Tick();
+            scene.Tick();
         }
         level.ResetPills();
         for (int r = 0; r < MAZE_ROWS; ++r)

@@ -2,12 +2,12 @@
 #include "FuzzCommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Rig& rig = fuzz::GetRig();
+    fuzz::FuzzScene& scene = fuzz::GetScene();
     fuzz::Serve("data\\palette.pal", data, size);
     fuzz::RunGuarded([&] {
-        rig.display.LoadPalette("data\\palette.pal");
-        rig.display.Clear(0);
-        rig.display.Flip();
+        scene.display.LoadPalette("data\\palette.pal");
+        scene.display.Clear(0);
+        scene.display.Flip();
     });
     fuzz::ClearFiles();
     return 0;

@@ -9,7 +9,7 @@
 #include "platform/Audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::GetRig();
+    fuzz::GetScene();
     static CSoundSystem* system = [] {
         static CSoundSystem s;
         s.Init();

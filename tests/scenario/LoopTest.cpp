@@ -1,5 +1,5 @@
-// The main loop seen from outside: quit keys, the frame-rate toggle, the end
-// of a scripted run, start-up failures.
+// The main loop seen from outside: the frame-rate toggle, the end of a
+// scripted run, start-up failures (the quit keys: QuitTest).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,48 +8,6 @@
 
 #define REQUIRE_DATA() \
     if (!Scenario::HaveData()) GTEST_SKIP() << "generated data/ missing: build the data target first"
-
-TEST(Loop, LeftAltHeldThenTabQuitsAfterThatPass) {
-    REQUIRE_DATA();
-    Scenario s;
-    const RunResult r = s.Run("5 down LMENU\n6 down TAB\n", "--passes 100");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.trace.size(), 6u);
-    EXPECT_EQ(r.trace.back().pass, 6);
-    EXPECT_EQ(r.trace.back().state, 99);
-    EXPECT_EQ(r.trace[4].state, 1);
-}
-
-TEST(Loop, AltAndTabInTheSamePassQuit) {
-    REQUIRE_DATA();
-    Scenario s;
-    const RunResult r = s.Run("3 down LMENU\n3 down TAB\n", "--passes 50");
-    EXPECT_EQ(r.exitCode, 0);
-    ASSERT_EQ(r.trace.size(), 3u);
-    EXPECT_EQ(r.trace.back().state, 99);
-}
-
-TEST(Loop, TabHeldThenAltDoesNotQuit) {
-    REQUIRE_DATA();
-    Scenario s;
-    const RunResult r = s.Run("3 down TAB\n5 down LMENU\n", "--passes 20");
-    EXPECT_EQ(r.exitCode, 0);
-    ASSERT_EQ(r.trace.size(), 20u);
-    for (const TraceLine& t : r.trace) EXPECT_NE(t.state, 99) << "pass " << t.pass;
-}
-
-TEST(Loop, QuitsFromTheMiddleOfAGameAndSavesTheTable) {
-    REQUIRE_DATA();
-    Scenario s;
-    // An edited table proves the file was written by this run (the game
-    // writes what it read, in its own layout).
-    s.WriteData("hiscores.dat", "AAA\t500\r\nBBB\t400\r\nCCC\t300\r\nDDD\t200\r\nEEE\t100\r\n");
-    const RunResult r = s.Run("2 down RETURN\n3 up RETURN\n60 down LMENU\n61 down TAB\n", "--passes 200");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.trace.size(), 61u);
-    EXPECT_EQ(r.trace[58].state, 5);  // get-ready of level 1
-    EXPECT_EQ(s.ReadData("hiscores.dat"), "AAA\t500\nBBB\t400\nCCC\t300\nDDD\t200\nEEE\t100\n");
-}
 
 TEST(Loop, TheRunEndsAfterTheLastEventOrThePassLimit) {
     REQUIRE_DATA();

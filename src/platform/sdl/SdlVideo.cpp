@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Palette32.h"
 #include "platform/Video.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -21,10 +22,7 @@ namespace {
 void Fail(const char* what) { std::fprintf(stderr, "Video: %s: %s\n", what, SDL_GetError()); }
 
 void RebuildLut(PVideo* v) {
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* c = v->palette + i * 3;
-        v->lut[i] = 0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | uint32_t{c[2]};
-    }
+    Pal32_BuildTable(v->palette, v->lut);
     v->lutDirty = false;
 }
 }  // namespace
@@ -98,13 +96,7 @@ bool Video_Present(PVideo* video) {
     int texPitch = 0;
     if (SDL_LockTexture(video->texture, nullptr, &texPixels, &texPitch) != 0) return false;
     const PSurface* back = video->back;
-    const uint8_t* src = back->pixels;
-    uint8_t* dstRow = static_cast<uint8_t*>(texPixels);
-    const uint32_t* lut = video->lut;
-    for (int y = 0; y < VIDEO_HEIGHT; ++y, src += back->pitch, dstRow += texPitch) {
-        uint32_t* dst = reinterpret_cast<uint32_t*>(dstRow);
-        for (int x = 0; x < VIDEO_WIDTH; ++x) dst[x] = lut[src[x]];
-    }
+    Pal32_Convert(back->pixels, back->pitch, video->lut, texPixels, texPitch, VIDEO_WIDTH, VIDEO_HEIGHT);
     SDL_UnlockTexture(video->texture);
 
     SDL_RenderClear(video->renderer);

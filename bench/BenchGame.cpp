@@ -1,6 +1,6 @@
 #include <sys/resource.h>
 #include <time.h>
-#include "GameRig.h"
+#include "BenchGame.h"
 
 #include <unistd.h>
 
@@ -14,10 +14,11 @@
 #include "game/Game.h"
 #include "platform/File.h"
 #include "driver/KeyNames.h"
+#include "platform/Palette32.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
-#include "support/PassWatch.h"
+#include "support/GameRunner.h"
 
 namespace fs = std::filesystem;
 // CPU time of this thread: other load on the machine does not inflate the
@@ -44,12 +45,9 @@ double ChildrenCpuSeconds() {
 }
 
 namespace {
-// Several megabytes: static storage, as in the game itself.
-alignas(CGame) unsigned char g_gameStorage[sizeof(CGame)];
-bool g_gameLive = false;
+// The game in this process, for the whole run of the benchmarks.
+GameRunner* g_runner = nullptr;
 std::string g_scratch;
-
-CGame* Game() { return std::launder(reinterpret_cast<CGame*>(g_gameStorage)); }
 
 [[noreturn]] void OnFatal(const char* message) {
     // A benchmark that ended through the game's own exit would report
@@ -92,25 +90,24 @@ int g_heldDirection = -1;
 void Steer() {
     if (g_autoPasses % kTurnPasses != 0 && g_heldDirection >= 0) return;
     const int next = DirectionAt(g_autoPasses / kTurnPasses);
-    if (g_heldDirection >= 0) Rig_Hold(kDirections[g_heldDirection], false);
-    Rig_Hold(kDirections[next], true);
+    if (g_heldDirection >= 0) Bench_Hold(kDirections[g_heldDirection], false);
+    Bench_Hold(kDirections[next], true);
     g_heldDirection = next;
 }
 
 // Runs -----------------------------------------------------------------------
 
 struct RunContext {
-    RigVisitor visit;
+    BenchVisitor visit;
     void* context;
     int32_t state;
     Clock::time_point passStart;
 };
 
-void OnPass(const PassProbe& probe, const PassSound*, int, void* raw) {
-    RunContext& run = *static_cast<RunContext*>(raw);
-    Rig_ConvertFrame();
+void OnPass(RunContext& run, const PassProbe& probe) {
+    Bench_ConvertFrame();
     const Clock::time_point end = Clock::now();
-    RigPass pass;
+    BenchPass pass;
     pass.before = run.state;
     pass.after = probe.state;
     pass.frame = probe.frame;
@@ -129,111 +126,82 @@ bool g_lutValid = false;
 uint32_t g_rgbFrame[VIDEO_WIDTH * VIDEO_HEIGHT];
 }  // namespace
 
-bool Rig_UseScratchRunDir(std::string* error) {
-    const fs::path data = fs::path(VX_RUN_DIR) / "data";
-    if (!fs::exists(data / "level.dat")) {
-        *error = data.string() + " holds no generated data: build the data target first";
+bool Bench_UseScratchRunDir(std::string* error) {
+    try {
+        g_runner = new GameRunner;  // lives until the process ends
+    } catch (const std::exception& e) {
+        *error = e.what();
         return false;
     }
-    char pattern[] = "/tmp/vornix-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-        *error = "cannot make a scratch directory under /tmp";
-        return false;
-    }
-    g_scratch = made;
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(g_scratch, ignored);
-    });
-    std::error_code ec;
-    fs::copy(data, fs::path(g_scratch) / "data", fs::copy_options::recursive, ec);
-    if (ec || chdir(g_scratch.c_str()) != 0) {
-        *error = "cannot copy data/ into " + g_scratch;
-        return false;
-    }
+    g_scratch = g_runner->Dir();
+    std::atexit([] { delete g_runner; });
     return true;
 }
 
-const std::string& Rig_ScratchDir() { return g_scratch; }
+const std::string& Bench_ScratchDir() { return g_scratch; }
 
-double Rig_StartGame() {
-    if (g_gameLive) Rig_FinishGame();
+double Bench_StartGame() {
+    g_runner->Finish();
     Headless_Reset();
     File_ClearMemoryFiles();
-    if (!Sys_GetFatalHook()) Sys_SetFatalHook(OnFatal);
+    Sys_SetFatalHook(OnFatal);
     Sys_CreateMainWindow("Vornix");
     g_tapCount = 0;
     g_autoPasses = 0;
     g_heldDirection = -1;
     const Clock::time_point start = Clock::now();
-    new (g_gameStorage) CGame;
-    g_gameLive = true;
-    Game()->Init();
+    g_runner->Start();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-CGame& Rig_Game() { return *Game(); }
+CGame& Bench_Game() { return g_runner->Game(); }
 
-void Rig_FinishGame() {
-    if (!g_gameLive) return;
-    Game()->Release();
-    Game()->~CGame();
-    g_gameLive = false;
+void Bench_FinishGame() { g_runner->Finish(); }
+
+void Bench_Run(BenchVisitor visit, void* context) {
+    RunContext run{visit, context, Bench_Game().GetState(), Clock::now()};
+    g_runner->SetRecording(false);
+    g_runner->Loop(0, [&run](int, const PassProbe& probe) { OnPass(run, probe); });
 }
 
-void Rig_Run(RigVisitor visit, void* context) {
-    RunContext run{visit, context, Game()->GetState(), Clock::now()};
-    Headless_ClearQuit();
-    PassWatch_Start(Game(), OnPass, &run);
-    Game()->MainLoop();
-    PassWatch_Stop();
-}
-
-void Rig_Tap(const char* keyName) {
+void Bench_Tap(const char* keyName) {
     if (g_tapCount == kMaxTaps) return;
     const int code = ScanCode(keyName);
     Headless_SetKey(code, true);
     g_taps[g_tapCount++] = code;
 }
 
-void Rig_Hold(const char* keyName, bool down) { Headless_SetKey(ScanCode(keyName), down); }
+void Bench_Hold(const char* keyName, bool down) { Headless_SetKey(ScanCode(keyName), down); }
 
-void Rig_AutoPlay(const RigPass& pass) {
+void Bench_AutoPlay(const BenchPass& pass) {
     ++g_autoPasses;
     const int32_t state = pass.after;
     // A tap needs a pass with the key up before it counts again.
     const bool tapPass = g_autoPasses % 2 == 0;
     if (state <= STATE_TITLE_HISCORES || state == STATE_GAME_OVER || state == STATE_NAME_ENTRY) {
-        if (tapPass) Rig_Tap("RETURN");
+        if (tapPass) Bench_Tap("RETURN");
     } else if (state == STATE_PAUSE_ENTER || state == STATE_PAUSED) {
-        if (tapPass) Rig_Tap("N");
+        if (tapPass) Bench_Tap("N");
     } else {
         Steer();
     }
 }
 
-uint32_t Rig_ConvertFrame() {
+uint32_t Bench_ConvertFrame() {
     const uint8_t* pixels = Headless_GetPresentedPixels();
     const uint8_t* rgb = Headless_GetPalette();
     if (!pixels || !rgb) return 0;
     if (!g_lutValid || std::memcmp(g_lutPalette, rgb, sizeof g_lutPalette) != 0) {
         std::memcpy(g_lutPalette, rgb, sizeof g_lutPalette);
-        for (int i = 0; i < 256; ++i) {
-            const uint8_t* c = rgb + i * 3;
-            g_lut[i] = 0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | uint32_t{c[2]};
-        }
+        Pal32_BuildTable(rgb, g_lut);
         g_lutValid = true;
     }
-    // The same loop as the SDL present: row by row into the texture.
-    const uint8_t* src = pixels;
-    uint32_t* dst = g_rgbFrame;
-    for (int y = 0; y < VIDEO_HEIGHT; ++y, src += VIDEO_WIDTH, dst += VIDEO_WIDTH)
-        for (int x = 0; x < VIDEO_WIDTH; ++x) dst[x] = g_lut[src[x]];
+    // The SDL present's conversion, into a texture-sized frame.
+    Pal32_Convert(pixels, VIDEO_WIDTH, g_lut, g_rgbFrame, VIDEO_WIDTH * 4, VIDEO_WIDTH, VIDEO_HEIGHT);
     return g_rgbFrame[0] ^ g_rgbFrame[VIDEO_WIDTH * VIDEO_HEIGHT / 2 + 321] ^ g_rgbFrame[VIDEO_WIDTH * VIDEO_HEIGHT - 1];
 }
 
-bool Rig_WriteThroughputScript(const char* path, int passes) {
+bool Bench_WriteThroughputScript(const char* path, int passes) {
     FILE* f = std::fopen(path, "w");
     if (!f) return false;
     std::fprintf(f, "# vornix-headless throughput: Return every 50 passes (starts games, skips\n"
@@ -253,10 +221,10 @@ bool Rig_WriteThroughputScript(const char* path, int passes) {
     return std::fclose(f) == 0;
 }
 
-bool Rig_RunHeadless(int passes, double* seconds, std::string* error) {
+bool Bench_RunHeadless(int passes, double* seconds, std::string* error) {
     const std::string script = g_scratch + "/throughput.txt";
     const std::string trace = g_scratch + "/throughput.jsonl";
-    if (!Rig_WriteThroughputScript(script.c_str(), passes)) {
+    if (!Bench_WriteThroughputScript(script.c_str(), passes)) {
         *error = "cannot write " + script;
         return false;
     }

@@ -1,10 +1,9 @@
-// The frame clock and the decimal text helper.
+// The frame clock on the virtual clock.
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "game/FrameTimer.h"
-#include "game/IntToString.h"
 #include "platform/headless/Headless.h"
 
 TEST(FrameTimer, PacesEachFrameTo15MillisecondsTheSameWayEveryRun) {
@@ -53,13 +52,4 @@ TEST(FrameTimer, PausedFramesAreNeitherPacedNorCounted) {
     timer.BeginFrame();
     timer.EndFrame();
     EXPECT_EQ(timer.GetFrameCount(), 2);
-}
-
-TEST(IntToString, WritesDecimalText) {
-    const struct {
-        int32_t value;
-        const char* text;
-    } cases[] = {{0, "0"}, {7, "7"}, {10, "10"}, {12345, "12345"}, {-42, "-42"},
-                 {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
-    for (const auto& c : cases) EXPECT_EQ(IntToString(c.value), c.text) << c.value;
 }

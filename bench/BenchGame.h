@@ -11,47 +11,47 @@ class CGame;
 // scratch directory and makes that the current directory, so runs never
 // touch the player's high-score file. False (with a reason) when there is
 // no data.
-bool Rig_UseScratchRunDir(std::string* error);
-const std::string& Rig_ScratchDir();
+bool Bench_UseScratchRunDir(std::string* error);
+const std::string& Bench_ScratchDir();
 
 // A fresh game object (the old one destroyed) on a reset headless platform,
 // after CGame::Init. Returns the seconds Init took.
-double Rig_StartGame();
-CGame& Rig_Game();
+double Bench_StartGame();
+CGame& Bench_Game();
 // Release and destruction of the current game.
-void Rig_FinishGame();
+void Bench_FinishGame();
 
 // One pass as the hook saw it.
-struct RigPass {
+struct BenchPass {
     int32_t before;   // state when the pass began
     int32_t after;    // state when it ended
     int32_t frame;    // frame count after the pass
     double seconds;   // wall time of the whole pass, conversion included
 };
 // Called at the end of every pass; false ends the run after this pass.
-using RigVisitor = bool (*)(const RigPass& pass, void* context);
+using BenchVisitor = bool (*)(const BenchPass& pass, void* context);
 
 // Runs the main loop of the current game until the visitor says stop. Each
 // pass ends with the palette conversion the SDL backend does at present, so
 // the timed pass is the whole of a real frame's work.
-void Rig_Run(RigVisitor visit, void* context);
+void Bench_Run(BenchVisitor visit, void* context);
 
 // Keys for the next pass. A tap is down for one pass and up on the next.
-void Rig_Tap(const char* keyName);
-void Rig_Hold(const char* keyName, bool down);
+void Bench_Tap(const char* keyName);
+void Bench_Hold(const char* keyName, bool down);
 // Plays on by itself: starts games, steers the player through the maze
 // (a fixed turn pattern), skips game over and name entry, leaves pauses.
-void Rig_AutoPlay(const RigPass& pass);
+void Bench_AutoPlay(const BenchPass& pass);
 
 // The SDL present's conversion of the last presented 8-bit frame into
 // 32-bit pixels through a 256-entry table (rebuilt when the palette
 // changes). Returns a checksum so the work cannot be optimised away.
-uint32_t Rig_ConvertFrame();
+uint32_t Bench_ConvertFrame();
 
 // The script vornix-headless is timed on: starts a game, steers, restarts
 // after game over, for `passes` passes. False when it cannot be written.
-bool Rig_WriteThroughputScript(const char* path, int passes);
+bool Bench_WriteThroughputScript(const char* path, int passes);
 // One whole vornix-headless process in the scratch directory on that
 // script, with its trace on, as the scenario tests run it. Gives the wall
 // time; false (with a reason) unless it ran all the passes and exited 0.
-bool Rig_RunHeadless(int passes, double* seconds, std::string* error);
+bool Bench_RunHeadless(int passes, double* seconds, std::string* error);
