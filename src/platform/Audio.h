@@ -53,6 +53,12 @@ uint32_t Snd_GetStatus(const PSoundBuffer* buffer);
 // backend's output with the backend lock held (SDL: inside the callback).
 void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames);
 
+// Player volumes, 0..100 % each (clamped), as gains in Snd_Mix: looping
+// buffers (the music) take the music volume, one-shot buffers (the effects)
+// the sound volume. Both start at 100 %, where the mix is exactly the sum.
+// Any thread may call this at any time; the next mixed block uses it.
+void Snd_SetVolumes(int musicPercent, int soundPercent);
+
 // An observer of what buffers do (one at a time; null removes it): `index`
 // is the buffer's creation order on its device.
 enum SoundEvent { SND_EVENT_START, SND_EVENT_RESUME, SND_EVENT_STOP };

@@ -5,6 +5,7 @@
 // thread, with the backend lock held. Every change of a buffer's play state
 // or of the device's buffer list happens under the same lock; the event
 // hook is called after the lock is dropped.
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -32,6 +33,16 @@ struct PSoundDevice {
 namespace {
 
 SoundEventHook g_hook = nullptr;
+
+// Gains in 1/65536: unity adds the samples as they are.
+constexpr int32_t UNITY_GAIN = 1 << 16;
+std::atomic<int32_t> g_musicGain{UNITY_GAIN};
+std::atomic<int32_t> g_soundGain{UNITY_GAIN};
+
+int32_t GainOf(int percent) {
+    const int p = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+    return int32_t((int64_t(p) * UNITY_GAIN + 50) / 100);
+}
 
 constexpr uint64_t MAX_BUFFER_SAMPLES = 0x0FFFFFFF / 2;
 
@@ -220,6 +231,8 @@ void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames) {
     if (!out) return;
     constexpr uint32_t CHUNK = 256;
     int32_t acc[CHUNK];
+    const int32_t musicGain = g_musicGain.load(std::memory_order_relaxed);
+    const int32_t soundGain = g_soundGain.load(std::memory_order_relaxed);
     while (frames > 0) {
         const uint32_t n = frames < CHUNK ? frames : CHUNK;
         std::memset(acc, 0, sizeof acc);
@@ -229,7 +242,13 @@ void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames) {
                 const uint32_t left = b->length - b->position;
                 const uint32_t run = left < n - done ? left : n - done;
                 const int16_t* src = b->samples + b->position;
-                for (uint32_t i = 0; i < run; ++i) acc[done + i] += src[i];
+                const int32_t gain = b->looping ? musicGain : soundGain;
+                if (gain == UNITY_GAIN) {
+                    for (uint32_t i = 0; i < run; ++i) acc[done + i] += src[i];
+                } else {
+                    // |sample x gain| <= 2^31: fits in 32 bits.
+                    for (uint32_t i = 0; i < run; ++i) acc[done + i] += (src[i] * gain) >> 16;
+                }
                 done += run;
                 b->position += run;
                 if (b->position >= b->length) {
@@ -249,6 +268,11 @@ void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames) {
         out += n;
         frames -= n;
     }
+}
+
+void Snd_SetVolumes(int musicPercent, int soundPercent) {
+    g_musicGain.store(GainOf(musicPercent), std::memory_order_relaxed);
+    g_soundGain.store(GainOf(soundPercent), std::memory_order_relaxed);
 }
 
 void Snd_SetEventHook(SoundEventHook hook) { g_hook = hook; }

@@ -228,4 +228,47 @@ TEST_F(MixerTest, OverlappingBuffersMixSampleBySample) {
     EXPECT_EQ(Mix(2), (std::vector<int16_t>{0, 0}));
 }
 
+
+TEST(MixerVolumeTest, VolumesScaleMusicAndEffectsApart) {
+    struct Case {
+        const char* name;
+        int music, sound;
+        std::vector<int16_t> out;  // loop {1000, -2000} + one-shot {300, 600}
+    } cases[] = {
+        {"both full: the plain sum", 100, 100, {1300, -1400, 1000, -2000}},
+        {"music at 50 %: half", 50, 100, {800, -400, 500, -1000}},
+        {"effects at 50 %: half", 100, 50, {1150, -1700, 1000, -2000}},
+        {"music off", 0, 100, {300, 600, 0, 0}},
+        {"effects off", 100, 0, {1000, -2000, 1000, -2000}},
+        {"out of range is clamped", 250, -5, {1000, -2000, 1000, -2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Headless_Reset();
+        PSoundDevice* device = Snd_Open(nullptr);
+        ASSERT_NE(device, nullptr);
+        const int16_t music[2] = {1000, -2000}, effect[2] = {300, 600};
+        PSoundBuffer* loop = Snd_CreateBuffer(device, DeviceFormat(), music, sizeof music);
+        PSoundBuffer* shot = Snd_CreateBuffer(device, DeviceFormat(), effect, sizeof effect);
+        Snd_SetVolumes(c.music, c.sound);
+        Snd_Play(loop, true);
+        Snd_Play(shot, false);
+        std::vector<int16_t> out(4);
+        Snd_Mix(device, out.data(), 4);
+        EXPECT_EQ(out, c.out);
+        Snd_Close(device);
+    }
+    // The reset restores full volume.
+    Headless_Reset();
+    PSoundDevice* device = Snd_Open(nullptr);
+    const int16_t s[1] = {-7};
+    PSoundBuffer* b = Snd_CreateBuffer(device, DeviceFormat(), s, sizeof s);
+    Snd_Play(b, true);
+    int16_t out = 0;
+    Snd_Mix(device, &out, 1);
+    EXPECT_EQ(out, -7);
+    Snd_Close(device);
+    Headless_Reset();
+}
+
 }  // namespace

@@ -322,17 +322,21 @@ class Session:
         self.step = "start"
 
     # -- process --
-    def start(self, table):
+    def start(self, table, options=(), config=None):
+        """config: the XDG_CONFIG_HOME the game sees (default: a fresh one of
+        the session's own, never the user's)."""
         if table is None:
             os.remove(self.hiscores)
         else:
             with open(self.hiscores, "wb") as f:
                 f.write(b"".join(("%s\t%d\r\n" % row).encode() for row in table))
             self.table_mtime = os.stat(self.hiscores).st_mtime_ns
-        env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio)
+        self.config = config or os.path.join(self.dir, "config")
+        env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio,
+                   XDG_CONFIG_HOME=self.config)
         env.pop("SDL_VIDEODRIVER", None)
         self.log = open(self.log_path, "wb")
-        self.proc = subprocess.Popen([os.path.abspath(self.args.game)], cwd=self.dir, env=env,
+        self.proc = subprocess.Popen([os.path.abspath(self.args.game)] + list(options), cwd=self.dir, env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT)
 
     def alive(self):
@@ -583,6 +587,25 @@ class Session:
         if peak < 2000 or rms < 100:
             raise Failure("the captured sound is (nearly) silent: peak %d, RMS %.0f" % (peak, rms))
 
+    def check_silent(self):
+        if not os.path.exists(self.audio):
+            raise Failure("no sound was captured (%s is missing)" % self.audio)
+        with open(self.audio, "rb") as f:
+            data = f.read()
+        print("[%s] sound: %.1f s captured, all zero: %s" % (self.name, len(data) / 44100.0, not data.strip(b"\0")))
+        if len(data) < 22050 or data.strip(b"\0"):
+            raise Failure("with both volumes at 0 the captured sound is not silence")
+
+    def check_settings(self, lines):
+        path = os.path.join(self.config, "vornix", "vornix.cfg")
+        if not os.path.exists(path):
+            raise Failure("no settings file at %s" % path)
+        with open(path) as f:
+            text = f.read()
+        for line in lines:
+            if line not in text.splitlines():
+                raise Failure("the settings file lacks %r: %r" % (line, text))
+
 
 # ---------------------------------------------------------------------------
 # The runs.
@@ -671,7 +694,11 @@ def first_run(s):
 
 def second_run(s):
     s.begin("start a game with Return")
-    s.start(TABLE_2)
+    # The settings cannot be saved here (a file stands where their directory
+    # would go): the switches below still work, with a warning.
+    with open(os.path.join(s.dir, "not-a-dir"), "w") as f:
+        f.write("x")
+    s.start(TABLE_2, config=os.path.join(s.dir, "not-a-dir", "config"))
     s.find_window()
     s.wait_for("the title screen", s.is_title, 15)
     s.key("Return")
@@ -704,11 +731,14 @@ def second_run(s):
     expect_normal_end(s, "the close request")
     s.check_saved(TABLE_2)
     s.check_audio(2.0)
+    if "settings not saved" not in s.game_log():
+        raise Failure("no warning that the settings could not be saved: %r" % s.game_log())
 
 
 def alt_tab_run(s):
     s.begin("left Alt + Tab quits from play with the table saved")
-    s.start(TABLE_1)
+    # Both volumes at 0 from the command line: silence, and kept.
+    s.start(TABLE_1, options=("--music-volume", "0", "--sound-volume", "0"))
     s.find_window()
     s.wait_for("the title screen", s.is_title, 15)
     s.key("Return")
@@ -721,6 +751,8 @@ def alt_tab_run(s):
     s.xdotool("keyup", "Alt_L")
     expect_normal_end(s, "left Alt + Tab")
     s.check_saved(TABLE_1)
+    s.check_silent()
+    s.check_settings(["music_volume = 0", "sound_volume = 0", "fullscreen = 1"])
 
 
 def third_run(s):

@@ -139,6 +139,7 @@ void Headless_Reset() {
     g_sys = System();
     g_sys.fatalHook = hook;
     Snd_SetEventHook(nullptr);
+    Snd_SetVolumes(100, 100);
     Headless_ResetInput();
     Headless_ResetVideo();
     Headless_ResetAudio();

@@ -10,6 +10,10 @@ struct SdlBackend {
     SDL_Renderer* renderer = nullptr;  // set while a video device is open
     bool quitRequested = false;
     bool fullscreen = false;
+    // The mode the display opens in, and the window's size in multiples of
+    // 640 x 480 (0: the largest that fits).
+    bool startFullscreen = true;
+    int windowScale = 0;
     // True while the mouse should be in relative mode (a mouse device exists).
     bool wantRelativeMouse = false;
 };

@@ -4,10 +4,12 @@
 
 #include "platform/Platform.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlDesktop.h"
 
 namespace {
 SdlBackend g_sdl;
 FatalHook g_fatalHook = nullptr;
+SdlModeHook g_modeHook = nullptr;
 
 void HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
@@ -58,9 +60,18 @@ void Sdl_SetFullscreen(bool fullscreen) {
         // Leave room for the window frame so the whole picture stays visible.
         while ((scale + 1) * 640 <= usable.w - 32 && (scale + 1) * 480 <= usable.h - 64) ++scale;
     }
+    // A chosen scale that fits wins over the largest.
+    if (g_sdl.windowScale > 0 && g_sdl.windowScale < scale) scale = g_sdl.windowScale;
     SDL_SetWindowSize(w, 640 * scale, 480 * scale);
     SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
+
+void Sdl_SetWindowMode(bool fullscreen, int windowScale) {
+    g_sdl.startFullscreen = fullscreen;
+    g_sdl.windowScale = windowScale < 0 ? 0 : windowScale;
+}
+
+void Sdl_SetModeHook(SdlModeHook hook) { g_modeHook = hook; }
 
 bool Sys_Startup() {
     // Nearest-neighbour scaling keeps the 8-bit art crisp.
@@ -130,7 +141,10 @@ bool Sys_PeekAndDispatch() {
                 Sdl_CloseController(e.cdevice.which);
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) Sdl_SetFullscreen(!g_sdl.fullscreen);
+                if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+                    Sdl_SetFullscreen(!g_sdl.fullscreen);
+                    if (g_modeHook) g_modeHook(g_sdl.fullscreen);
+                }
                 break;
             default:
                 // Keys, motion and buttons are read as state by the devices.

@@ -44,7 +44,7 @@ PVideo* Video_Open(WindowHandle window) {
     }
     // Only now: making the renderer may recreate the window, which would
     // lose a full-screen size set before.
-    Sdl_SetFullscreen(true);
+    Sdl_SetFullscreen(sdl.startFullscreen);
     if (SDL_RenderSetLogicalSize(v->renderer, VIDEO_WIDTH, VIDEO_HEIGHT) != 0) {
         Fail("no logical size");
         Video_Close(v);
