@@ -7,7 +7,7 @@
 #include "platform/Audio.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
-#include "platform/sdl/SdlDesktop.h"
+#include "platform/WindowMode.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     if (!ReadOptions(argc, argv, g_settings)) return 2;
     if (g_settings != loaded) SaveSettings();
     Snd_SetVolumes(g_settings.musicVolume, g_settings.soundVolume);
-    Sdl_SetWindowMode(g_settings.fullscreen, g_settings.windowScale);
-    Sdl_SetModeHook(OnModeSwitch);
+    Sys_SetWindowMode(g_settings.fullscreen, g_settings.windowScale);
+    Sys_SetWindowModeHook(OnModeSwitch);
 
     if (!Sys_Startup()) return 1;
     theApp.InitInstance();

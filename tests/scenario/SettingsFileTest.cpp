@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "scenario/Harness.h"
+#include "support/DriverRun.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include "platform/Platform.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlDesktop.h"
+#include "platform/WindowMode.h"
 
 namespace {
 SdlBackend g_sdl;
 FatalHook g_fatalHook = nullptr;
-SdlModeHook g_modeHook = nullptr;
+WindowModeHook g_modeHook = nullptr;
 
 void HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
@@ -66,12 +66,12 @@ void Sdl_SetFullscreen(bool fullscreen) {
     SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-void Sdl_SetWindowMode(bool fullscreen, int windowScale) {
+void Sys_SetWindowMode(bool fullscreen, int windowScale) {
     g_sdl.startFullscreen = fullscreen;
     g_sdl.windowScale = windowScale < 0 ? 0 : windowScale;
 }
 
-void Sdl_SetModeHook(SdlModeHook hook) { g_modeHook = hook; }
+void Sys_SetWindowModeHook(WindowModeHook hook) { g_modeHook = hook; }
 
 bool Sys_Startup() {
     // Nearest-neighbour scaling keeps the 8-bit art crisp.
