@@ -379,6 +379,148 @@ TEST_F(LevelTest, DrawShowsTilesPillsAndBonus) {
     EXPECT_EQ(w.Pixel(315, 185), kBonusColour + 1);  // the "gone" animation stays drawn
 }
 
+// A maze with walls of random tiles, an invisible wall, pills, a super pill
+// and an eaten pill, drawn twice 5 frames apart; the two screens.
+std::vector<std::vector<uint8_t>> DrawTwice() {
+    std::vector<std::string> rows = EmptyMaze();
+    rows[3][3] = '7';
+    rows[5][5] = '1';
+    for (int c = 2; c < 12; ++c) rows[8][c] = '0';
+    rows[9][4] = '6';
+    std::srand(7);  // the same wall tiles and pill frames for every fixture
+    PutMaze(rows);
+    World w;
+    w.LoadLevel();
+    w.level.Eat(w.level.GetCell(2, 8).rcPill);
+    std::vector<std::vector<uint8_t>> screens;
+    for (int i = 0; i < 2; ++i) {
+        w.display.Clear(0);
+        w.level.Draw();
+        const PSurface* back = w.display.GetBackBuffer();
+        std::vector<uint8_t> screen(VIDEO_WIDTH * VIDEO_HEIGHT);
+        for (int y = 0; y < VIDEO_HEIGHT; ++y)
+            for (int x = 0; x < VIDEO_WIDTH; ++x) screen[y * VIDEO_WIDTH + x] = back->pixels[y * back->pitch + x];
+        screens.push_back(screen);
+        Advance(w.timer, 5);
+    }
+    return screens;
+}
+
+// Ten 20 x 20 tiles as the fixture has them, and an eleventh of w x h that
+// no maze code uses (any size beyond a cell turns the composed background off).
+void PutTilesWithSpare(int w, int h) {
+    std::vector<RECT> tiles;
+    for (int k = 0; k < 10; ++k) tiles.push_back({20 * k, 0, 20 * k + 20, 20});
+    tiles.push_back({0, 0, w, h});
+    PutFile("fx\\tiles.dat", FrameSheetDat(tiles));
+}
+
+// Where both can draw the maze, the cell-by-cell drawing (used when a tile
+// or a pill does not fit its cell) gives the same screens as the composed
+// background: walls, tiles, pills and their frames, to the pixel.
+TEST_F(LevelTest, CellByCellDrawingMatchesTheComposedBackground) {
+    const auto composed = DrawTwice();
+    struct Case {
+        const char* what;
+        void (*put)();
+    };
+    const Case cases[] = {
+        {"a spare tile wider than a cell", [] { PutTilesWithSpare(30, 20); }},
+        {"a spare tile taller than a cell", [] { PutTilesWithSpare(20, 21); }},
+        {"a pill frame larger than a cell", [] {
+             // Frame 2 is 21 wide, but its colour beyond the cell's 20 pixels is
+             // transparent, and the maze starts every pill on frames 0 and 1.
+             PutFile("fx\\pill.bmp", MakeBmp(61, 20, [](int x, int y) {
+                         return x < 40 && (x % 20) >= 8 && (x % 20) < 13 && y >= 8 && y < 13 ? kPillColour + x / 20 : 0;
+                     }));
+             PutFile("fx\\pill.dat", AnimDat({{1, {{0, 0, 20, 20, 3}, {20, 0, 20, 20, 3}}}}));
+             PutFile("fx\\super.dat", AnimDat({{1, {{0, 0, 20, 20, 3}, {20, 0, 20, 20, 3}, {0, 0, 21, 20, 0}}}}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutArt();
+        c.put();
+        const auto cellByCell = DrawTwice();
+        for (int i = 0; i < 2; ++i) {
+            int differ = 0, first = -1;
+            for (size_t p = 0; p < composed[i].size(); ++p) {
+                if (composed[i][p] == cellByCell[i][p]) continue;
+                if (first < 0) first = static_cast<int>(p);
+                ++differ;
+            }
+            EXPECT_EQ(differ, 0) << "draw " << i << ": first at (" << first % VIDEO_WIDTH << ", "
+                                 << first / VIDEO_WIDTH << ")";
+        }
+    }
+}
+
+// Tiles of 24 x 24 reach 4 pixels into the cells to the right and below:
+// cells are drawn in reading order, each tile with its pill over it, so a
+// later cell covers the overhang of an earlier one, and the last column's
+// tiles show beyond the maze.
+TEST_F(LevelTest, TilesLargerThanACellDrawCellByCellInReadingOrder) {
+    PutFile("fx\\tiles.bmp", MakeBmp(240, 24, [](int x, int) { return kTileColour + x / 24; }));
+    std::vector<RECT> tiles;
+    for (int k = 0; k < 10; ++k) tiles.push_back({24 * k, 0, 24 * k + 24, 24});
+    PutFile("fx\\tiles.dat", FrameSheetDat(tiles));
+    std::vector<std::string> rows = EmptyMaze();
+    rows[4][4] = '0';
+    rows[4][5] = '6';
+    rows[4][6] = '7';  // draws nothing: the pill cell's overhang shows
+    rows[4][7] = '0';
+    auto world = LoadText(MazeText(rows));
+    World& w = *world;
+    const MAZECELL& pill = w.level.GetCell(4, 4);    // at (130, 80)
+    const MAZECELL& super = w.level.GetCell(5, 4);   // at (150, 80)
+    const MAZECELL& eaten = w.level.GetCell(7, 4);   // at (190, 80)
+    const int pillFrame = pill.nPillFrame, superFrame = super.nPillFrame;
+    ASSERT_EQ(w.level.Eat(eaten.rcPill), 1);
+    w.display.Clear(0);
+    w.level.Draw();
+
+    EXPECT_EQ(w.Pixel(131, 81), kTileColour + 0);                  // the pill cell's tile
+    EXPECT_EQ(w.Pixel(140, 90), kPillColour + pillFrame);          // its pill over it
+    EXPECT_EQ(w.Pixel(160, 90), kSuperColour + superFrame);        // the super pill
+    EXPECT_EQ(w.Pixel(151, 81), kTileColour + 6);                  // covers the pill tile's overhang
+    EXPECT_EQ(w.Pixel(172, 86), kTileColour + 6);                  // the super tile's overhang, over the invisible wall
+    EXPECT_EQ(w.Pixel(176, 86), 0);                                // the rest of the invisible wall
+    EXPECT_EQ(w.Pixel(200, 90), kTileColour + 0);                  // eaten: the tile alone
+    EXPECT_EQ(w.Pixel(60, 10), kTileColour + w.level.GetCell(0, 0).nTile);  // the ring's walls
+    EXPECT_EQ(w.Pixel(100, 100), kTileColour + 5);                  // open cells
+    EXPECT_EQ(w.Pixel(592, 30), kTileColour + w.level.GetCell(26, 1).nTile);  // beyond the last column
+    EXPECT_EQ(w.Pixel(60, 462), kTileColour + w.level.GetCell(0, 22).nTile);  // below the last row
+    EXPECT_EQ(w.Pixel(596, 30), 0);
+}
+
+// A pill animation without a loop runs to its last frame and stays there.
+TEST_F(LevelTest, APillAnimationWithoutALoopStopsOnItsLastFrame) {
+    PutFile("fx\\pill.bmp", MakeBmp(60, 20, [](int x, int y) {
+                return (x % 20) >= 8 && (x % 20) < 13 && y >= 8 && y < 13 ? kPillColour + x / 20 : 0;
+            }));
+    PutFile("fx\\pill.dat", AnimDat({{0, {{0, 0, 20, 20, 2}, {20, 0, 20, 20, 2}, {40, 0, 20, 20, 2}}}}));
+    std::vector<std::string> rows = EmptyMaze();
+    rows[4][4] = '0';
+    auto world = LoadText(MazeText(rows));
+    World& w = *world;
+    const MAZECELL& cell = w.level.GetCell(4, 4);
+    std::vector<int> shown;
+    for (int i = 0; i < 20; ++i) {
+        w.level.Draw();
+        shown.push_back(w.Pixel(140, 90) - kPillColour);
+        Advance(w.timer, 1);
+    }
+    ASSERT_GE(shown[0], 0);
+    ASSERT_LE(shown[0], 2);
+    // From its start frame on, one frame per two draws, then the last for good.
+    for (int i = 1; i < 20; ++i) {
+        EXPECT_TRUE(shown[i] == shown[i - 1] || shown[i] == shown[i - 1] + 1) << "draw " << i;
+        EXPECT_LE(shown[i], 2) << "draw " << i;
+    }
+    for (int i = 8; i < 20; ++i) EXPECT_EQ(shown[i], 2) << "draw " << i;
+    EXPECT_EQ(cell.nPillFrame, 2);
+}
+
 TEST_F(LevelTest, FlashingTogglesEveryTenFrames) {
     auto world = LoadText(MazeText(EmptyMaze()));
     World& w = *world;
