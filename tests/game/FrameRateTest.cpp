@@ -1,7 +1,7 @@
 // The frame-rate counter that left Ctrl + F shows in the top-left corner.
 #include <gtest/gtest.h>
 
-#include "game/GameRig.h"
+#include "game/MazeGame.h"
 #include "platform/InputDevice.h"
 
 namespace {
@@ -23,7 +23,7 @@ bool BlankFrom(const uint8_t* frame, int x) {
 // t + 15, the counter reads t + 16, so it shows 1000 / 16 = 62. Before the
 // first tenth frame it shows 0.
 TEST(FrameRate, CounterShowsTheFramesPerSecondOfTheLastTenthFrame) {
-    GameRig rig;
+    MazeGame rig;
     TestMaze m;
     m.Row(19, 12, 14, '5');
     m.Set(1, 1, '0');
@@ -36,7 +36,7 @@ TEST(FrameRate, CounterShowsTheFramesPerSecondOfTheLastTenthFrame) {
     };
     std::vector<Seen> seen;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             const int n = r.PassCount();
             if (n == 2) {
                 Headless_SetKey(SC_LCONTROL, true);
@@ -47,7 +47,7 @@ TEST(FrameRate, CounterShowsTheFramesPerSecondOfTheLastTenthFrame) {
                 Headless_SetKey(SC_LCONTROL, false);
             }
             if (n >= 3) {
-                const uint8_t* frame = GameRig::Frame();
+                const uint8_t* frame = MazeGame::Frame();
                 const bool zero = font.Shows(frame, 0, 0, "0");
                 const bool rate = font.Shows(frame, 0, 0, "62");
                 seen.push_back({p.frame, zero, rate, BlankFrom(frame, rate ? 22 : 11)});

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameRig.h"
+#include "game/MazeGame.h"
 #include "platform/InputDevice.h"
 
 namespace {
@@ -57,13 +57,13 @@ int FarGhost(const PassProbe& p, const Popup& popup, int skip) {
     return bestDist > 60 ? best : -1;
 }
 
-void PlaceOn(GameRig& r, const ActorProbe& a) {
+void PlaceOn(MazeGame& r, const ActorProbe& a) {
     r.ReleaseKeys();
     r.Game().GetPlayer().Place(POINT{a.x, a.y}, DIR_NONE);
 }
 
 // Records the ghost pop-up of a ghost eaten in the last pass.
-bool GhostEatenNow(GameRig& r, const PassProbe& p, Popup& popup, int* ghost) {
+bool GhostEatenNow(MazeGame& r, const PassProbe& p, Popup& popup, int* ghost) {
     const PassRecord& last = r.Passes().back();
     const int points = p.score - r.Passes()[r.PassCount() - 2].probe.score;
     for (int g = 0; g < 4; ++g) {
@@ -83,7 +83,7 @@ void Look(const FontOracle& font, const PassRecord& rec, const Popup& popup, boo
           Looks& looks) {
     if (!popup.Set() || rec.Now() >= popup.end || popup.Covered(rec.probe, player, dialog)) return;
     ++looks.looked;
-    if (font.Shows(GameRig::Frame(), popup.x, popup.y, popup.text)) ++looks.shown;
+    if (font.Shows(MazeGame::Frame(), popup.x, popup.y, popup.text)) ++looks.shown;
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ void Look(const FontOracle& font, const PassRecord& rec, const Popup& popup, boo
 // and eats it, goes back to the start and pauses at once: the dialog shows
 // over the ghost's pop-up, which stays, frozen, for as long as the pause.
 TEST(ScorePopup, AGhostPopUpShowsUnderThePauseDialog) {
-    GameRig rig;
+    MazeGame rig;
     rig.WriteMaze(TestMaze::Lane());
     const FontOracle font(rig.Dir(), "data/bonus_font");
     ASSERT_TRUE(font.Loaded());
@@ -100,9 +100,9 @@ TEST(ScorePopup, AGhostPopUpShowsUnderThePauseDialog) {
     int ghost = -1, paused = 0;
     Looks playing, underDialog;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             const int n = r.PassCount();
-            if (p.state == STATE_LEVEL_START && n < 10) GameRig::ForceBonusDelay(4000);  // out of the way
+            if (p.state == STATE_LEVEL_START && n < 10) MazeGame::ForceBonusDelay(4000);  // out of the way
             if (p.state == STATE_PAUSED) {
                 Look(font, r.Passes().back(), popup, true, true, underDialog);
                 if (++paused == 30) r.Stop();
@@ -147,7 +147,7 @@ TEST(ScorePopup, AGhostPopUpShowsUnderThePauseDialog) {
 // on another ghost far from the pop-up and caught: the pop-up shows on the
 // dying screen until its time is up, then no more.
 TEST(ScorePopup, AGhostPopUpShowsOnTheDyingScreen) {
-    GameRig rig;
+    MazeGame rig;
     rig.WriteMaze(TestMaze::Lane());
     const FontOracle font(rig.Dir(), "data/bonus_font");
     ASSERT_TRUE(font.Loaded());
@@ -157,16 +157,16 @@ TEST(ScorePopup, AGhostPopUpShowsOnTheDyingScreen) {
     Looks whileDying;
     int afterEnd = 0, afterEndShown = 0;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             const int n = r.PassCount();
-            if (p.state == STATE_LEVEL_START && n < 10) GameRig::ForceBonusDelay(4000);
+            if (p.state == STATE_LEVEL_START && n < 10) MazeGame::ForceBonusDelay(4000);
             const PassRecord& last = r.Passes().back();
             if (p.state == STATE_PLAYER_DYING) {
                 dying = true;
                 Look(font, last, popup, true, false, whileDying);
                 if (last.Now() >= popup.end && !popup.Covered(p, true, false)) {
                     ++afterEnd;
-                    afterEndShown += font.Shows(GameRig::Frame(), popup.x, popup.y, popup.text);
+                    afterEndShown += font.Shows(MazeGame::Frame(), popup.x, popup.y, popup.text);
                 }
                 return;
             }
@@ -223,7 +223,7 @@ TEST(ScorePopup, AGhostPopUpShowsOnTheDyingScreen) {
 // then on a ghost: the item's pop-up shows on the dying screen and on into
 // the game-over screen until its time is up.
 TEST(ScorePopup, TheBonusPopUpShowsWhileDyingAndAtGameOver) {
-    GameRig rig;
+    MazeGame rig;
     rig.WriteMaze(TestMaze::Lane());
     const FontOracle font(rig.Dir(), "data/bonus_font");
     ASSERT_TRUE(font.Loaded());
@@ -232,16 +232,16 @@ TEST(ScorePopup, TheBonusPopUpShowsWhileDyingAndAtGameOver) {
     Looks whileDying, atGameOver;
     int gameOverAfterEnd = 0, gameOverAfterEndShown = 0;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             const int n = r.PassCount();
             const PassRecord& last = r.Passes().back();
-            if (p.state == STATE_LEVEL_START && n < 10) GameRig::ForceBonusDelay(300);
+            if (p.state == STATE_LEVEL_START && n < 10) MazeGame::ForceBonusDelay(300);
             if (p.state == STATE_PLAYER_DYING) Look(font, last, popup, true, false, whileDying);
             if (p.state == STATE_GAME_OVER) {
                 Look(font, last, popup, false, false, atGameOver);
                 if (popup.Set() && last.Now() >= popup.end && !popup.Covered(p, false, false)) {
                     ++gameOverAfterEnd;
-                    gameOverAfterEndShown += font.Shows(GameRig::Frame(), popup.x, popup.y, popup.text);
+                    gameOverAfterEndShown += font.Shows(MazeGame::Frame(), popup.x, popup.y, popup.text);
                 }
                 if (popup.Set() && last.Now() > popup.end + 20) r.Stop();
             }
