@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <new>
 
+#include "game/FrameTimer.h"
 #include "game/Game.h"
+#include "gfx/Display.h"
 #include "platform/File.h"
 #include "driver/KeyNames.h"
 #include "platform/Palette32.h"
@@ -19,6 +21,7 @@
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
 #include "support/GameRunner.h"
+#include "world/Level.h"
 
 namespace fs = std::filesystem;
 // CPU time of this thread: other load on the machine does not inflate the
@@ -199,6 +202,53 @@ uint32_t Bench_ConvertFrame() {
     // The SDL present's conversion, into a texture-sized frame.
     Pal32_Convert(pixels, VIDEO_WIDTH, g_lut, g_rgbFrame, VIDEO_WIDTH * 4, VIDEO_WIDTH, VIDEO_HEIGHT);
     return g_rgbFrame[0] ^ g_rgbFrame[VIDEO_WIDTH * VIDEO_HEIGHT / 2 + 321] ^ g_rgbFrame[VIDEO_WIDTH * VIDEO_HEIGHT - 1];
+}
+
+namespace {
+// A maze of its own beside the game's, loaded the way CGame::Init loads it.
+struct MazeScene {
+    CFrameTimer timer;
+    CDisplay display;
+    CLevel level;
+    MazeScene() {
+        display.Init();
+        display.LoadPalette("data\\palette.pal");
+        level.Load(&timer, &display, "data\\tiles.bmp", "data\\tiles.dat", "data\\pill.bmp", "data\\pill.dat",
+                   "data\\super_pill.bmp", "data\\super_pill.dat", "data\\bonus_pill.bmp", "data\\bonus_pill.dat",
+                   "data\\level.dat", "data\\ghostbox.bmp", "data\\ghostbox.dat");
+    }
+};
+
+MazeScene& Maze() {
+    static MazeScene* scene = nullptr;
+    if (!scene) {
+        Bench_StartGame();  // the headless platform with its window
+        scene = new MazeScene;
+    }
+    return *scene;
+}
+}  // namespace
+
+double Bench_MazeDrawSeconds(bool pills, int draws) {
+    MazeScene& m = Maze();
+    m.level.ResetPills();
+    if (!pills) {
+        const RECT everywhere = {0, 0, VIDEO_WIDTH, VIDEO_HEIGHT};
+        while (m.level.Eat(everywhere) != 0) {
+        }
+    }
+    m.level.Draw();  // warm
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < draws; ++i) m.level.Draw();
+    return std::chrono::duration<double>(Clock::now() - start).count() / draws;
+}
+
+double Bench_PresentSeconds(int presents) {
+    MazeScene& m = Maze();
+    m.display.Flip();
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < presents; ++i) m.display.Flip();
+    return std::chrono::duration<double>(Clock::now() - start).count() / presents;
 }
 
 bool Bench_WriteThroughputScript(const char* path, int passes) {

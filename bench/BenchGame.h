@@ -48,6 +48,14 @@ void Bench_AutoPlay(const BenchPass& pass);
 // changes). Returns a checksum so the work cannot be optimised away.
 uint32_t Bench_ConvertFrame();
 
+// The maze of the generated data drawn alone, as a play frame draws it
+// (CLevel::Draw: ghost box, composed background, pills, bonus) onto a
+// headless back buffer of its own: the mean CPU seconds of one draw, with
+// every pill present or every pill eaten. The difference is the pills.
+double Bench_MazeDrawSeconds(bool pills, int draws);
+// The mean CPU seconds of one headless present (CDisplay::Flip).
+double Bench_PresentSeconds(int presents);
+
 // The script vornix-headless is timed on: starts a game, steers, restarts
 // after game over, for `passes` passes. False when it cannot be written.
 bool Bench_WriteThroughputScript(const char* path, int passes);

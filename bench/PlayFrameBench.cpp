@@ -70,6 +70,20 @@ void BM_PaletteConversion(benchmark::State& state) {
 }
 BENCHMARK(BM_PaletteConversion)->Unit(benchmark::kMicrosecond);
 
+// The maze alone: arg 1 with every pill, arg 0 with none (the difference is
+// the pills' cost); and the headless present.
+void BM_MazeDraw(benchmark::State& state) {
+    if (!HaveScratch(state)) return;
+    for (auto _ : state) state.SetIterationTime(Bench_MazeDrawSeconds(state.range(0) != 0, 10));
+}
+BENCHMARK(BM_MazeDraw)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessPresent(benchmark::State& state) {
+    if (!HaveScratch(state)) return;
+    for (auto _ : state) state.SetIterationTime(Bench_PresentSeconds(10));
+}
+BENCHMARK(BM_HeadlessPresent)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_HeadlessProcess(benchmark::State& state) {
     if (!HaveScratch(state)) return;
     const int passes = static_cast<int>(state.range(0));
