@@ -90,39 +90,65 @@ bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& 
 #if defined(__SSE2__)
     if (w >= 16) {
         const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
-        auto blend16 = [keys](const uint8_t* sp, uint8_t* dp) {
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+        auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        auto blend = [keys](__m128i sv, __m128i dv) {
             const __m128i keep = _mm_cmpeq_epi8(sv, keys);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp),
-                             _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, sv)));
+            return _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, sv));
         };
+        const int tail = w - 16;
+        const bool ragged = w % 16 != 0;
         for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) {
-            int col = 0;
-            for (; col + 16 <= w; col += 16) blend16(s + col, d + col);
-            if (col < w) blend16(s + w - 16, d + w - 16);
+            // The overlapping last block is loaded before the block it
+            // overlaps is stored: a load of bytes just stored stalls.
+            const __m128i tailS = load(s + tail), tailD = load(d + tail);
+            for (int col = 0; col + 16 <= w; col += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + col), blend(load(s + col), load(d + col)));
+            if (ragged) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + tail), blend(tailS, tailD));
         }
         return true;
     }
 #endif
-    if (w >= 8) {
+    // A row narrower than 8 (a pill is a few pixels wide) still takes one
+    // 8-byte block where the block stays inside both surfaces' rows: the
+    // bytes past the rectangle are masked off and stored back unchanged.
+    const bool narrowFits = w < 8 && srcRect.left + 8 <= src->pitch && x + 8 <= dst->pitch;
+    if (w >= 8 || narrowFits) {
         const uint64_t keys8 = 0x0101010101010101ull * key;
-        auto blend8 = [keys8](const uint8_t* sp, uint8_t* dp) {
+        auto load = [](const uint8_t* p) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        };
+        auto blend = [keys8](uint64_t sv, uint64_t dv) {
             constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-            uint64_t sv, dv;
-            std::memcpy(&sv, sp, 8);
-            std::memcpy(&dv, dp, 8);
             const uint64_t x = sv ^ keys8;
             // The high bit of each byte is set where that byte of x is not 0.
             const uint64_t opaque = (((x & low7) + low7) | x) & ~low7;
             const uint64_t take = (opaque >> 7) * 0xFF;
-            dv = (sv & take) | (dv & ~take);
-            std::memcpy(dp, &dv, 8);
+            return (sv & take) | (dv & ~take);
         };
+        if (w < 8) {
+            static const uint8_t kOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            const uint64_t inRect = load(kOnes + 8 - w);  // the first w bytes, in either byte order
+            for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) {
+                const uint64_t dv = load(d);
+                const uint64_t v = (blend(load(s), dv) & inRect) | (dv & ~inRect);
+                std::memcpy(d, &v, 8);
+            }
+            return true;
+        }
+        const int tail = w - 8;
+        const bool ragged = w % 8 != 0;
         for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) {
-            int col = 0;
-            for (; col + 8 <= w; col += 8) blend8(s + col, d + col);
-            if (col < w) blend8(s + w - 8, d + w - 8);
+            const uint64_t tailS = load(s + tail), tailD = load(d + tail);  // before the overlapped store
+            for (int col = 0; col + 8 <= w; col += 8) {
+                const uint64_t v = blend(load(s + col), load(d + col));
+                std::memcpy(d + col, &v, 8);
+            }
+            if (ragged) {
+                const uint64_t v = blend(tailS, tailD);
+                std::memcpy(d + tail, &v, 8);
+            }
         }
         return true;
     }

@@ -1,16 +1,54 @@
 #include "world/PillSprite.h"
 
+#include <cstddef>
+#include <cstdint>
 
-CPillSprite::CPillSprite() = default;
+#include "platform/Video.h"
+
+CPillSprite::CPillSprite() : m_rcOpaque{} {}
 
 CPillSprite::~CPillSprite() = default;
+
+void CPillSprite::Load(CFrameTimer* timer, CDisplay* display, const char* bmpPath, const char* datPath) {
+    CAnimSprite::Load(timer, display, bmpPath, datPath);
+    FindOpaqueBoxes();
+}
+
+void CPillSprite::FindOpaqueBoxes() {
+    const ANIMATION& anim = m_anims[0];
+    const PSurface* s = m_pSurface;
+    for (int k = 0; k < MAX_ANIM_FRAMES; ++k) {
+        const RECT& r = anim.rcFrames[k];
+        RECT& box = m_rcOpaque[k];
+        box = r;
+        // A frame outside its image stays as it is: drawing refuses it whole.
+        const bool inside = s && r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
+                            r.right <= s->width && r.bottom <= s->height;
+        if (k >= anim.nFrames || !inside || !s->hasKey) continue;
+        RECT found = {r.right, r.bottom, r.left, r.top};
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint8_t* row = s->pixels + static_cast<size_t>(y) * s->pitch;
+            for (int x = r.left; x < r.right; ++x) {
+                if (row[x] == s->key) continue;
+                if (x < found.left) found.left = x;
+                if (x >= found.right) found.right = x + 1;
+                if (y < found.top) found.top = y;
+                found.bottom = y + 1;
+            }
+        }
+        // No opaque pixel at all: nothing to draw.
+        box = found.left < found.right ? found : RECT{r.left, r.top, r.left, r.top};
+    }
+}
 
 void CPillSprite::DrawCell(int x, int y, const RECT& clip, int& frame, int32_t& nextFrame) const {
     // Load keeps nFrames within MAX_ANIM_FRAMES.
     const ANIMATION& anim = m_anims[0];
     if (anim.nFrames <= 0 || m_pTimer == nullptr) return;  // nothing loaded
     if (frame < 0 || frame >= anim.nFrames) frame = 0;
-    CSurface::Draw(x, y, anim.rcFrames[frame], clip);
+    const RECT& frameRect = anim.rcFrames[frame];
+    const RECT& box = m_rcOpaque[frame];
+    if (box.left < box.right) CSurface::Draw(x + box.left - frameRect.left, y + box.top - frameRect.top, box, clip);
     StepFrame(anim, frame, nextFrame);
 }
 

@@ -11,9 +11,20 @@ public:
     CPillSprite();
     virtual ~CPillSprite();
 
+    // CAnimSprite::Load, then the opaque box of each frame of animation 0.
+    void Load(CFrameTimer* timer, CDisplay* display, const char* bmpPath, const char* datPath);
+
     // Draws the caller's frame of animation 0 at (x, y), then advances that
     // frame and its end time with the sprite's own frame step.
     void DrawCell(int x, int y, const RECT& clip, int& frame, int32_t& nextFrame) const;
     // True when no frame of animation 0 is larger than w x h.
     bool FramesFit(int w, int h) const;
+
+private:
+    void FindOpaqueBoxes();
+
+    // The part of each frame that holds a pixel other than the colour key,
+    // found once at load: a pill is a few pixels in a mostly clear cell, and
+    // the key pixels around it would change nothing if they were drawn.
+    RECT m_rcOpaque[MAX_ANIM_FRAMES];
 };

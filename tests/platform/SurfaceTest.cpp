@@ -137,9 +137,11 @@ TEST(Surface, BltRefusesWhatDoesNotFitEitherSurface) {
 }
 
 TEST(Surface, KeyedBltMatchesPixelByPixelCopyAtEveryWidthAndOffset) {
-    // The keyed copy works on 16 and 8 pixels at a time with a per-pixel
-    // tail: every width and source offset must give what a plain per-pixel
-    // rule gives, never touching pixels beside the rectangle.
+    // The keyed copy works on 16 and 8 pixels at a time, a row narrower than
+    // 8 on one masked 8-pixel block where that block stays inside both rows,
+    // and per pixel where it does not: every width, source offset and place
+    // (up to the right edge of either surface) must give what a plain
+    // per-pixel rule gives, never touching pixels beside the rectangle.
     const uint8_t key = 0;
     SurfacePtr src = Make(64, 3);
     uint32_t seed = 12345;
@@ -150,19 +152,25 @@ TEST(Surface, KeyedBltMatchesPixelByPixelCopyAtEveryWidthAndOffset) {
             src->pixels[y * src->pitch + x] = (v % 3 == 0) ? key : v;  // a third transparent
         }
     ASSERT_TRUE(Surf_SetColorKey(src.get(), key));
-    SurfacePtr dst = Make(80, 5);
-    for (int offset = 0; offset < 5; ++offset) {
-        for (int w = 0; w <= 40; ++w) {
-            Surf_Fill(dst.get(), nullptr, 99);
-            const RECT r{offset, 0, offset + w, 3};
-            ASSERT_TRUE(Surf_BltFast(dst.get(), 7, 1, src.get(), r, true));
-            for (int y = 0; y < 5; ++y)
-                for (int x = 0; x < 80; ++x) {
-                    const bool inside = x >= 7 && x < 7 + w && y >= 1 && y < 4;
-                    const uint8_t s = inside ? At(src.get(), offset + x - 7, y - 1) : key;
-                    const uint8_t want = (inside && s != key) ? s : 99;
-                    ASSERT_EQ(At(dst.get(), x, y), want) << "w " << w << " offset " << offset << " at " << x << "," << y;
-                }
+    // Rows end where the buffers end: a block past the last row would be
+    // caught by the sanitizer build.
+    SurfacePtr dst = Make(80, 4);
+    for (int w = 0; w <= 40; ++w) {
+        const int offsets[] = {0, 1, 2, 3, 4, 64 - w};
+        for (int offset : offsets) {
+            for (int at : {7, 80 - w}) {
+                Surf_Fill(dst.get(), nullptr, 99);
+                const RECT r{offset, 0, offset + w, 3};
+                ASSERT_TRUE(Surf_BltFast(dst.get(), at, 1, src.get(), r, true));
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 80; ++x) {
+                        const bool inside = x >= at && x < at + w && y >= 1 && y < 4;
+                        const uint8_t s = inside ? At(src.get(), offset + x - at, y - 1) : key;
+                        const uint8_t want = (inside && s != key) ? s : 99;
+                        ASSERT_EQ(At(dst.get(), x, y), want)
+                            << "w " << w << " offset " << offset << " to x " << at << " at " << x << "," << y;
+                    }
+            }
         }
     }
 }
