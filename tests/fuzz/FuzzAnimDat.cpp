@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzScene& scene = fuzz::GetScene();
     static const std::string image = fuzz::Bmp(200, 100);
     fuzz::Serve("data\\sprite.bmp", image);
-    fuzz::Serve("data\\sprite.dat", data, size);
+    File_SetMemoryFile("data\\sprite.dat", data, size);
     fuzz::RunGuarded([&] {
         CAnimSprite sprite;
         sprite.Load(&scene.timer, &scene.display, "data\\sprite.bmp", "data\\sprite.dat");
@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sprite.Restart();
         sprite.UpdateSteps();
     });
-    fuzz::ClearFiles();
+    File_ClearMemoryFiles();
     return 0;
 }

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzScene& scene = fuzz::GetScene();
-    fuzz::Serve("data\\fuzz.bmp", data, size);
+    File_SetMemoryFile("data\\fuzz.bmp", data, size);
 
     {
         CDib dib;
@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             surface.Draw(at.x, at.y, beyond, fuzz::kScreen);
         }
     });
-    fuzz::ClearFiles();
+    File_ClearMemoryFiles();
     return 0;
 }

@@ -57,11 +57,9 @@ inline FuzzScene& GetScene() {
     return scene;
 }
 
-// Serves bytes under a game path until ClearFiles (the bytes must live as
-// long).
-inline void Serve(const char* path, const void* data, size_t size) { File_SetMemoryFile(path, data, size); }
-inline void Serve(const char* path, const std::string& bytes) { Serve(path, bytes.data(), bytes.size()); }
-inline void ClearFiles() { File_ClearMemoryFiles(); }
+// Serves a string's bytes under a game path until File_ClearMemoryFiles (the
+// string must live as long).
+inline void Serve(const char* path, const std::string& bytes) { File_SetMemoryFile(path, bytes.data(), bytes.size()); }
 
 // A well-formed 8-bit BMP, width x height, pixel (x, y) coloured
 // 1 + (x / 10 + y / 10) % 250 so frames of 10 pixels differ.

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return all;
     }();
     fuzz::Serve("data\\font.bmp", image);
-    fuzz::Serve("data\\font.dat", data, size);
+    File_SetMemoryFile("data\\font.dat", data, size);
     fuzz::RunGuarded([&] {
         CBitmapFont font;
         font.Load(&scene.display, "data\\font.bmp", "data\\font.dat");
@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         font.DrawString(0, 0, "");
         font.DrawString(0, 0, font.GetChars());
     });
-    fuzz::ClearFiles();
+    File_ClearMemoryFiles();
     return 0;
 }

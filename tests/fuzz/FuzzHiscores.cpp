@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Serve("data\\font.bmp", glyphs);
         fuzz::Serve("data\\font.dat", glyphDat);
         f.Load(&scene.display, "data\\font.bmp", "data\\font.dat");
-        fuzz::ClearFiles();
+        File_ClearMemoryFiles();
         return &f;
     }();
     static CKeyboard keyboard;  // only held: name entry is not run here
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return std::string(dir) + "/hiscores.dat";
     }();
 
-    fuzz::Serve(path.c_str(), data, size);
+    File_SetMemoryFile(path.c_str(), data, size);
     const int newScore = size >= 4 ? static_cast<int>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24) : 0;
     bool saved = false;
     fuzz::RunGuarded([&] {
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         board.DrawHighScores();
         saved = board.Save() == 1;
     });
-    fuzz::ClearFiles();
+    File_ClearMemoryFiles();
     // The saved file is on disk now; read it from there.
     if (saved && !fuzz::RunGuarded([&] {
             if (!SaveTwice(scene, keyboard, *font, path)) __builtin_trap();

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return &in;
     }();
     fixtures.Serve();
-    fuzz::Serve("data\\level.dat", data, size);
+    File_SetMemoryFile("data\\level.dat", data, size);
 
     // A fresh world per input, as the game has one per run; its sprite
     // tables are too big for the stack.
@@ -115,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int c = 0; c < MAZE_COLS; ++c) level.Eat(level.GetCell(c, r).rcPill);
     });
     Headless_ReleaseAllKeys();
-    fuzz::ClearFiles();
+    File_ClearMemoryFiles();
     return 0;
 }

@@ -3,12 +3,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzScene& scene = fuzz::GetScene();
-    fuzz::Serve("data\\palette.pal", data, size);
+    File_SetMemoryFile("data\\palette.pal", data, size);
     fuzz::RunGuarded([&] {
         scene.display.LoadPalette("data\\palette.pal");
         scene.display.Clear(0);
         scene.display.Flip();
     });
-    fuzz::ClearFiles();
+    File_ClearMemoryFiles();
     return 0;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     if (!system->GetDirectSound()) __builtin_trap();  // the headless device is always there
 
-    fuzz::Serve("data\\fuzz.wav", data, size);
+    File_SetMemoryFile("data\\fuzz.wav", data, size);
     const int loop = size ? data[size - 1] & 1 : 0;
     fuzz::RunGuarded([&] {
         CWaveSound wave;
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         wave.Release();
         wave.Release();
     });
-    fuzz::ClearFiles();
+    File_ClearMemoryFiles();
     return 0;
 }
