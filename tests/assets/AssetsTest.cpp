@@ -11,6 +11,7 @@
 
 #include "AssetFiles.h"
 #include "gfx/DatFile.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -457,8 +458,10 @@ std::map<std::string, Bytes> Snapshot(const fs::path& dir) {
 }  // namespace
 
 TEST(AssetGenerator, SecondRunIsByteIdenticalAndKeepsEditedScores) {
-    const fs::path root = fs::path(testing::TempDir()) / "vx_mkassets_test";
-    fs::remove_all(root);
+    // A directory of its own: builds running this test at once must not meet.
+    const TempDir scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const fs::path root = scratch.Path();
     ASSERT_EQ(RunGenerator(root / "a"), 0);
     ASSERT_EQ(RunGenerator(root / "b"), 0);
     const auto a = Snapshot(root / "a"), b = Snapshot(root / "b");
