@@ -1,9 +1,9 @@
 #pragma once
 // The keys the game tracks: the one table the key indices (input/Keys.cpp),
-// the headless script's key names (driver/KeyNames.cpp) and the SDL key map
+// the key names in text (driver/KeyNames.cpp) and the SDL key map
 // (sdl/SdlInput.cpp) are made from. Rows are in key-index order (KEY_NAME in
 // input/Keys.h); columns:
-//   NAME  the key index without KEY_, and the script's word for the key
+//   NAME  the key index without KEY_, and the key's name in text
 //   SC    the PC set-1 scan code the keyboard snapshot carries it at
 //         (extended keys 0x80 | code; platform/InputDevice.h)
 //   SDL   the SDL scancode it comes from, without SDL_SCANCODE_
