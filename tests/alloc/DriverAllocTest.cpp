@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
 #include "support/AllocCounter.h"
+#include "support/PcmFormat.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -36,13 +37,7 @@ TEST(DriverAlloc, PassesAllocateNothingAfterTheStart) {
 
     PSoundDevice* device = Snd_Open(nullptr);
     ASSERT_NE(device, nullptr);
-    PAudioFormat fmt;
-    fmt.formatTag = 1;
-    fmt.channels = 1;
-    fmt.samplesPerSec = 22050;
-    fmt.avgBytesPerSec = 44100;
-    fmt.blockAlign = 2;
-    fmt.bitsPerSample = 16;
+    const PAudioFormat fmt = PcmFormat();
     const std::vector<int16_t> pcm(200, 500);
     PSoundBuffer* beep = Snd_CreateBuffer(device, fmt, pcm.data(), 400);
     PInput* input = Input_Create();

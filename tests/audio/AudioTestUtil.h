@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
 #include "support/MemoryFiles.h"
+#include "support/PcmFormat.h"
 
 namespace audiotest {
 
@@ -74,17 +75,6 @@ inline Bytes MonoWav(const std::vector<int16_t>& samples) {
     return Riff("WAVE", {Chunk("fmt ", Fmt(1, 22050, 16)), Chunk("data", Pcm16(samples))});
 }
 
-inline PAudioFormat DeviceFormat(uint16_t channels = 1, uint32_t rate = SND_DEVICE_RATE,
-                                 uint16_t bits = 16) {
-    PAudioFormat f;
-    f.formatTag = 1;
-    f.channels = channels;
-    f.samplesPerSec = rate;
-    f.bitsPerSample = bits;
-    f.blockAlign = uint16_t(channels * bits / 8);
-    f.avgBytesPerSec = rate * f.blockAlign;
-    return f;
-}
 
 // Every buffer event since the last Clear, as (index, event).
 struct EventLog {

@@ -18,7 +18,7 @@ protected:
         AudioTest::TearDown();
     }
     PSoundBuffer* Mono(const std::vector<int16_t>& samples) {
-        return Snd_CreateBuffer(m_device, DeviceFormat(), samples.data(),
+        return Snd_CreateBuffer(m_device, PcmFormat(), samples.data(),
                                 uint32_t(samples.size() * 2));
     }
     std::vector<int16_t> Mix(uint32_t frames) {
@@ -34,12 +34,12 @@ TEST_F(MixerTest, NoDeviceWhenTheBackendHasNoOutput) {
     EXPECT_EQ(Snd_Open(nullptr), nullptr);
     // Everything on a null device or buffer is harmless.
     const int16_t s[2] = {1, 2};
-    EXPECT_EQ(Snd_CreateBuffer(nullptr, DeviceFormat(), s, 4), nullptr);
+    EXPECT_EQ(Snd_CreateBuffer(nullptr, PcmFormat(), s, 4), nullptr);
     EXPECT_FALSE(Snd_Play(nullptr, true));
     EXPECT_FALSE(Snd_Stop(nullptr));
     EXPECT_FALSE(Snd_SetPosition(nullptr, 0));
     EXPECT_EQ(Snd_GetStatus(nullptr), 0u);
-    EXPECT_FALSE(Snd_SetPrimaryFormat(nullptr, DeviceFormat()));
+    EXPECT_FALSE(Snd_SetPrimaryFormat(nullptr, PcmFormat()));
     Snd_DestroyBuffer(nullptr);
     Snd_Close(nullptr);
     int16_t out[3] = {7, 7, 7};
@@ -49,14 +49,14 @@ TEST_F(MixerTest, NoDeviceWhenTheBackendHasNoOutput) {
 }
 
 TEST_F(MixerTest, PrimaryFormatIsOnlyTheDeviceFormat) {
-    EXPECT_TRUE(Snd_SetPrimaryFormat(m_device, DeviceFormat()));
-    EXPECT_FALSE(Snd_SetPrimaryFormat(m_device, DeviceFormat(2)));
-    EXPECT_FALSE(Snd_SetPrimaryFormat(m_device, DeviceFormat(1, 44100)));
+    EXPECT_TRUE(Snd_SetPrimaryFormat(m_device, PcmFormat()));
+    EXPECT_FALSE(Snd_SetPrimaryFormat(m_device, PcmFormat(2)));
+    EXPECT_FALSE(Snd_SetPrimaryFormat(m_device, PcmFormat(1, 44100)));
 }
 
 TEST_F(MixerTest, UnusableFormatsAndSizesAreRefused) {
     auto with = [](auto change) {
-        PAudioFormat f = DeviceFormat();
+        PAudioFormat f = PcmFormat();
         change(f);
         return f;
     };
@@ -67,25 +67,25 @@ TEST_F(MixerTest, UnusableFormatsAndSizesAreRefused) {
         uint32_t bytes;
     } cases[] = {
         {"not PCM", with([](PAudioFormat& f) { f.formatTag = 3; }), 16},
-        {"24-bit", DeviceFormat(1, 22050, 24), 15},
+        {"24-bit", PcmFormat(1, 22050, 24), 15},
         {"12-bit", with([](PAudioFormat& f) { f.bitsPerSample = 12; }), 16},
         {"no channels", with([](PAudioFormat& f) { f.channels = 0; f.blockAlign = 0; }), 16},
-        {"three channels", DeviceFormat(3), 12},
-        {"rate 0", DeviceFormat(1, 0), 16},
-        {"rate above 192000", DeviceFormat(1, 192001), 16},
+        {"three channels", PcmFormat(3), 12},
+        {"rate 0", PcmFormat(1, 0), 16},
+        {"rate above 192000", PcmFormat(1, 192001), 16},
         {"block align not channels x bytes", with([](PAudioFormat& f) { f.blockAlign = 4; }), 16},
-        {"no bytes", DeviceFormat(), 0},
-        {"less than one frame", DeviceFormat(2), 3},
+        {"no bytes", PcmFormat(), 0},
+        {"less than one frame", PcmFormat(2), 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Snd_CreateBuffer(m_device, c.format, data, c.bytes), nullptr);
     }
-    EXPECT_EQ(Snd_CreateBuffer(m_device, DeviceFormat(), nullptr, 16), nullptr);
+    EXPECT_EQ(Snd_CreateBuffer(m_device, PcmFormat(), nullptr, 16), nullptr);
     // 8000 samples at 1 Hz would be 176 million device samples.
     const std::vector<int16_t> slow(8000);
-    EXPECT_EQ(Snd_CreateBuffer(m_device, DeviceFormat(1, 1), slow.data(), 16000), nullptr);
-    EXPECT_NE(Snd_CreateBuffer(m_device, DeviceFormat(1, 192000), data, 16), nullptr);
+    EXPECT_EQ(Snd_CreateBuffer(m_device, PcmFormat(1, 1), slow.data(), 16000), nullptr);
+    EXPECT_NE(Snd_CreateBuffer(m_device, PcmFormat(1, 192000), data, 16), nullptr);
 }
 
 TEST_F(MixerTest, BuffersAreConvertedToTheDeviceFormatAtCreation) {
@@ -95,16 +95,16 @@ TEST_F(MixerTest, BuffersAreConvertedToTheDeviceFormatAtCreation) {
         Bytes data;
         std::vector<int16_t> expected;
     } cases[] = {
-        {"8-bit is unsigned around 128", DeviceFormat(1, 22050, 8), {0, 128, 255, 129},
+        {"8-bit is unsigned around 128", PcmFormat(1, 22050, 8), {0, 128, 255, 129},
          {-32768, 0, 32512, 256}},
-        {"stereo is the mean of both sides", DeviceFormat(2), Pcm16({1000, -3000, -32768, -32768, 32767, 32767}),
+        {"stereo is the mean of both sides", PcmFormat(2), Pcm16({1000, -3000, -32768, -32768, 32767, 32767}),
          {-1000, -32768, 32767}},
-        {"8-bit stereo", DeviceFormat(2, 22050, 8), {0, 255, 200, 100}, {-128, 5632}},
-        {"half rate is interpolated", DeviceFormat(1, 11025), Pcm16({0, 1000, -1000}),
+        {"8-bit stereo", PcmFormat(2, 22050, 8), {0, 255, 200, 100}, {-128, 5632}},
+        {"half rate is interpolated", PcmFormat(1, 11025), Pcm16({0, 1000, -1000}),
          {0, 500, 1000, 0, -1000, -1000}},
-        {"double rate keeps every other sample", DeviceFormat(1, 44100), Pcm16({0, 100, 200, 300, 400}),
+        {"double rate keeps every other sample", PcmFormat(1, 44100), Pcm16({0, 100, 200, 300, 400}),
          {0, 200}},
-        {"a trailing partial frame is dropped", DeviceFormat(), {0x10, 0x00, 0x20}, {16}},
+        {"a trailing partial frame is dropped", PcmFormat(), {0x10, 0x00, 0x20}, {16}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +121,7 @@ TEST_F(MixerTest, SecondOfAudioAtAnyRateLastsASecondOfDeviceSamples) {
     for (uint32_t rate : {8000u, 11025u, 44100u, 48000u, 96000u}) {
         SCOPED_TRACE(rate);
         std::vector<int16_t> second(rate, 1);
-        PSoundBuffer* b = Snd_CreateBuffer(m_device, DeviceFormat(1, rate), second.data(), rate * 2);
+        PSoundBuffer* b = Snd_CreateBuffer(m_device, PcmFormat(1, rate), second.data(), rate * 2);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(Snd_GetLength(b), SND_DEVICE_RATE);
         Snd_DestroyBuffer(b);
@@ -248,8 +248,8 @@ TEST(MixerVolumeTest, VolumesScaleMusicAndEffectsApart) {
         PSoundDevice* device = Snd_Open(nullptr);
         ASSERT_NE(device, nullptr);
         const int16_t music[2] = {1000, -2000}, effect[2] = {300, 600};
-        PSoundBuffer* loop = Snd_CreateBuffer(device, DeviceFormat(), music, sizeof music);
-        PSoundBuffer* shot = Snd_CreateBuffer(device, DeviceFormat(), effect, sizeof effect);
+        PSoundBuffer* loop = Snd_CreateBuffer(device, PcmFormat(), music, sizeof music);
+        PSoundBuffer* shot = Snd_CreateBuffer(device, PcmFormat(), effect, sizeof effect);
         Snd_SetVolumes(c.music, c.sound);
         Snd_Play(loop, true);
         Snd_Play(shot, false);
@@ -262,7 +262,7 @@ TEST(MixerVolumeTest, VolumesScaleMusicAndEffectsApart) {
     Headless_Reset();
     PSoundDevice* device = Snd_Open(nullptr);
     const int16_t s[1] = {-7};
-    PSoundBuffer* b = Snd_CreateBuffer(device, DeviceFormat(), s, sizeof s);
+    PSoundBuffer* b = Snd_CreateBuffer(device, PcmFormat(), s, sizeof s);
     Snd_Play(b, true);
     int16_t out = 0;
     Snd_Mix(device, &out, 1);

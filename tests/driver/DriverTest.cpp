@@ -13,8 +13,9 @@
 #include "platform/InputDevice.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
-#include "support/TempDir.h"
 #include "platform/headless/Headless.h"
+#include "support/PcmFormat.h"
+#include "support/TempDir.h"
 
 namespace {
 // What the "game" shows in the next trace line.
@@ -218,13 +219,7 @@ TEST_F(DriverTest, TraceHasOneLinePerPassWithItsSounds) {
     // Start-up: two buffers, the music starts before pass 1.
     PSoundDevice* device = Snd_Open(nullptr);
     ASSERT_NE(device, nullptr);
-    PAudioFormat fmt;
-    fmt.formatTag = 1;
-    fmt.channels = 1;
-    fmt.samplesPerSec = 22050;
-    fmt.avgBytesPerSec = 44100;
-    fmt.blockAlign = 2;
-    fmt.bitsPerSample = 16;
+    const PAudioFormat fmt = PcmFormat();
     const int16_t pcm[64] = {};
     PSoundBuffer* beep = Snd_CreateBuffer(device, fmt, pcm, sizeof pcm);
     PSoundBuffer* music = Snd_CreateBuffer(device, fmt, pcm, sizeof pcm);
@@ -287,13 +282,7 @@ TEST_F(DriverTest, AudioFollowsTheVirtualClockWithoutDrift) {
     ASSERT_EQ(Start({"--passes", "7", "--audio", wav}), -1);
     PSoundDevice* device = Snd_Open(nullptr);
     ASSERT_NE(device, nullptr);
-    PAudioFormat fmt;
-    fmt.formatTag = 1;
-    fmt.channels = 1;
-    fmt.samplesPerSec = 22050;
-    fmt.avgBytesPerSec = 44100;
-    fmt.blockAlign = 2;
-    fmt.bitsPerSample = 16;
+    const PAudioFormat fmt = PcmFormat();
     std::vector<int16_t> pcm(100, -1234);
     PSoundBuffer* tone = Snd_CreateBuffer(device, fmt, pcm.data(), static_cast<uint32_t>(pcm.size() * 2));
     ASSERT_NE(tone, nullptr);
@@ -338,13 +327,7 @@ TEST_F(DriverTest, SoundsRunOnTheVirtualClockWithOrWithoutAudio) {
         if (record) args.insert(args.end(), {"--audio", m_dir.File("shot.wav")});
         ASSERT_EQ(Start(args), -1);
         PSoundDevice* device = Snd_Open(nullptr);
-        PAudioFormat fmt;
-        fmt.formatTag = 1;
-        fmt.channels = 1;
-        fmt.samplesPerSec = 22050;
-        fmt.avgBytesPerSec = 44100;
-        fmt.blockAlign = 2;
-        fmt.bitsPerSample = 16;
+        const PAudioFormat fmt = PcmFormat();
         const std::vector<int16_t> pcm(400, 100);
         PSoundBuffer* shot = Snd_CreateBuffer(device, fmt, pcm.data(), 800);
         ASSERT_NE(shot, nullptr);
