@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "driver/Png.h"
 #include "driver/Script.h"
-#include "driver/Trace.h"
+#include "driver/TraceFile.h"
 #include "driver/Wav.h"
 #include "platform/Audio.h"
 #include "platform/Platform.h"
@@ -48,22 +49,22 @@ struct Run {
     size_t passFirstEvent = 0;  // script events of the open pass: [passFirstEvent, nextEvent)
     int32_t endPass = 0;
     int32_t passesAfterQuit = 0;
-    FILE* trace = nullptr;
-    std::string tracePath;
-    std::vector<char> traceLine;
+    CTraceFile trace;
     std::string shotsDir;
     std::string audioPath;
     bool finished = false;
     bool outputFailed = false;
-    std::vector<SoundRecord> sounds;
 };
 Run g_run;
 
-void OnSoundEvent(int index, SoundEvent event) { g_run.sounds.push_back(SoundRecord{index, event}); }
+void OnSoundEvent(int index, SoundEvent event) {
+    if (g_run.trace.IsOpen()) g_run.trace.AddSound(index, event);
+}
 
 void Reset() {
-    if (g_run.trace) std::fclose(g_run.trace);
-    g_run = Run();
+    g_run.trace.Close();
+    g_run.~Run();
+    new (&g_run) Run();
 }
 
 int UsageError(const char* format, const char* arg) {
@@ -132,24 +133,10 @@ void ApplyEvent(const ScriptEvent& ev) {
 }
 
 void WriteTrace(int32_t pass) {
-    if (!g_run.trace) return;
+    if (!g_run.trace.IsOpen()) return;
     PassProbe probe;
     if (g_run.probe) g_run.probe(probe);
-    std::vector<char>& buf = g_run.traceLine;
-    const SoundRecord* sounds = g_run.sounds.empty() ? nullptr : g_run.sounds.data();
-    size_t need = Trace_FormatLine(buf.data(), buf.size(), pass, probe, sounds, g_run.sounds.size());
-    if (need + 1 > buf.size()) {
-        buf.resize(need + 1);
-        need = Trace_FormatLine(buf.data(), buf.size(), pass, probe, sounds, g_run.sounds.size());
-    }
-    // Flushed every pass so a run that dies still leaves its trace behind.
-    errno = 0;
-    if (std::fwrite(buf.data(), 1, need, g_run.trace) != need || std::fflush(g_run.trace) != 0) {
-        const int error = errno;
-        std::fclose(g_run.trace);
-        g_run.trace = nullptr;
-        OutputFailed("trace", g_run.tracePath, error);
-    }
+    if (!g_run.trace.WriteLine(pass, probe)) OutputFailed("trace", g_run.trace.Path(), errno);
 }
 
 void WriteShots() {
@@ -181,7 +168,6 @@ void OnPassOpen(int32_t pass, void*) {
 
 void OnPassEnd(int32_t pass, void*) {
     WriteTrace(pass);
-    g_run.sounds.clear();
     WriteShots();
     if (pass >= g_run.endPass) Headless_RequestClose();
     if (Sys_QuitRequested() && ++g_run.passesAfterQuit > kPassesAfterQuit) {
@@ -196,12 +182,7 @@ void FinishFiles() {
     g_run.finished = true;
     Snd_SetEventHook(nullptr);
     Headless_SetPassHooks(HeadlessPassHooks());
-    if (g_run.trace) {
-        errno = 0;
-        const bool closed = std::fclose(g_run.trace) == 0;
-        g_run.trace = nullptr;
-        if (!closed) OutputFailed("trace", g_run.tracePath, errno);
-    }
+    if (g_run.trace.IsOpen() && !g_run.trace.Close()) OutputFailed("trace", g_run.trace.Path(), errno);
     if (!g_run.audioPath.empty()) {
         size_t count = 0;
         const int16_t* samples = Headless_GetCapturedSamples(&count);
@@ -256,11 +237,7 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
         }
     }
     if (shotsDir && !EnsureDirectory(shotsDir)) return UsageError("cannot use %s as the shots directory", shotsDir);
-    if (tracePath) {
-        g_run.trace = std::fopen(tracePath, "wb");
-        if (!g_run.trace) return UsageError("cannot write the trace %s", tracePath);
-        g_run.tracePath = tracePath;
-    }
+    if (tracePath && !g_run.trace.Open(tracePath)) return UsageError("cannot write the trace %s", tracePath);
     if (audioPath) {
         // Found out now rather than after a long run: an empty WAV file
         // stands there until the run ends.
@@ -277,8 +254,6 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
                      static_cast<int>(passes));
 
     g_run.probe = probe;
-    g_run.traceLine.resize(4096);
-    g_run.sounds.reserve(256);
     Headless_SetAudioCapture(!g_run.audioPath.empty());
     Snd_SetEventHook(OnSoundEvent);
     HeadlessPassHooks hooks;
