@@ -74,6 +74,17 @@ int32_t SourceSample(const PAudioFormat& f, const uint8_t* data, uint32_t frame)
     return sum / f.channels;
 }
 
+bool IsDeviceFormat(const PAudioFormat& f) {
+    return f.channels == 1 && f.bitsPerSample == 16 && f.samplesPerSec == SND_DEVICE_RATE;
+}
+
+bool HostIsLittleEndian() {
+    const uint16_t one = 1;
+    uint8_t first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
 // Resamples to the device rate by linear interpolation.
 void Convert(const PAudioFormat& f, const uint8_t* data, uint32_t inFrames, int16_t* out,
              uint32_t outFrames) {
@@ -140,7 +151,13 @@ PSoundBuffer* Snd_CreateBuffer(PSoundDevice* device, const PAudioFormat& format,
         delete buffer;
         return nullptr;
     }
-    Convert(format, static_cast<const uint8_t*>(data), inFrames, buffer->samples, outFrames);
+    // Data already in the device format (as every sound of the game is) is
+    // the buffer as it stands: resampling at the same rate would copy each
+    // sample through the interpolation unchanged, at many times the cost.
+    if (IsDeviceFormat(format) && HostIsLittleEndian())
+        std::memcpy(buffer->samples, data, size_t(outFrames) * 2);
+    else
+        Convert(format, static_cast<const uint8_t*>(data), inFrames, buffer->samples, outFrames);
     buffer->length = outFrames;
     buffer->device = device;
 

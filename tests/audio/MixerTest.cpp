@@ -105,6 +105,8 @@ TEST_F(MixerTest, BuffersAreConvertedToTheDeviceFormatAtCreation) {
         {"double rate keeps every other sample", PcmFormat(1, 44100), Pcm16({0, 100, 200, 300, 400}),
          {0, 200}},
         {"a trailing partial frame is dropped", PcmFormat(), {0x10, 0x00, 0x20}, {16}},
+        {"the device format is kept sample for sample", PcmFormat(), Pcm16({0, 1, -1, 32767, -32768, 12345, -2}),
+         {0, 1, -1, 32767, -32768, 12345, -2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
