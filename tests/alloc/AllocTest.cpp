@@ -155,13 +155,13 @@ TEST(AllocCounter, CountsWhatItSeesAndNotWhatItsObserverMakes) {
     AllocCounter_Reset();
     AllocCounter_SetObserver([](size_t) {
         ++observed;
-        delete new int(1);  // the observer's own allocation is not counted
+        ::operator delete(::operator new(8));  // the observer's own allocation is not counted
     });
     AllocCounter_SetCounting(true);
     int* p = new int(7);
     std::string* s = new std::string(64, 'x');  // two: the object and its text
     AllocCounter_SetCounting(false);
-    delete new int(8);  // not counting
+    ::operator delete(::operator new(8));  // not counting
     AllocCounter_SetObserver(nullptr);
     EXPECT_EQ(AllocCounter_Count(), 3);
     EXPECT_EQ(observed, 3);
