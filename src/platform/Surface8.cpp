@@ -108,7 +108,7 @@ bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& 
         return true;
     }
 #endif
-    // A row narrower than 8 (a pill is a few pixels wide) still takes one
+    // A row narrower than 8 (a small sprite is a few pixels wide) still takes one
     // 8-byte block where the block stays inside both surfaces' rows: the
     // bytes past the rectangle are masked off and stored back unchanged.
     const bool narrowFits = w < 8 && srcRect.left + 8 <= src->pitch && x + 8 <= dst->pitch;
