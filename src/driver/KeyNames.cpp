@@ -13,7 +13,7 @@ struct KeyName {
 };
 
 constexpr KeyName kKeys[] = {
-#define VX_KEY_NAME(NAME, SC, SDL) {#NAME, SC},
+#define VX_KEY_NAME(NAME, SC, SDL, DOM) {#NAME, SC},
     VX_KEY_TABLE(VX_KEY_NAME)
 #undef VX_KEY_NAME
 };

@@ -10,7 +10,7 @@ namespace {
 // Index 40 is an empty slot (0) and Scroll Lock is not tracked.
 constexpr std::array<uint8_t, KEY_COUNT> MakeScanCodes() {
     std::array<uint8_t, KEY_COUNT> codes{};
-#define VX_KEY_SCAN_CODE(NAME, SC, SDL) codes[KEY_##NAME] = SC;
+#define VX_KEY_SCAN_CODE(NAME, SC, SDL, DOM) codes[KEY_##NAME] = SC;
     VX_KEY_TABLE(VX_KEY_SCAN_CODE)
 #undef VX_KEY_SCAN_CODE
     return codes;

@@ -45,7 +45,7 @@ TEST(KeyNames, EachNameIsTheKeyIndexOfTheSameName) {
         int key;
         const char* name;
     } keys[] = {
-#define VX_TEST_KEY(NAME, SC, SDL) {KEY_##NAME, #NAME},
+#define VX_TEST_KEY(NAME, SC, SDL, DOM) {KEY_##NAME, #NAME},
         VX_KEY_TABLE(VX_TEST_KEY)
 #undef VX_TEST_KEY
     };

@@ -50,7 +50,7 @@ struct Key {
     int set1;
 };
 const Key kTable[] = {
-#define VX_TEST_KEY(NAME, SC, SDL) {KEY_##NAME, #NAME, SC},
+#define VX_TEST_KEY(NAME, SC, SDL, DOM) {KEY_##NAME, #NAME, SC},
     VX_KEY_TABLE(VX_TEST_KEY)
 #undef VX_TEST_KEY
 };

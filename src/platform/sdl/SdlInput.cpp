@@ -35,7 +35,7 @@ struct KeyMap {
 // Every key of the key table, plus Scroll Lock (a real keyboard reports it;
 // the game ignores it).
 constexpr KeyMap kKeys[] = {
-#define VX_SDL_KEY(NAME, SC, SDL) {SDL_SCANCODE_##SDL, SC},
+#define VX_SDL_KEY(NAME, SC, SDL, DOM) {SDL_SCANCODE_##SDL, SC},
     VX_KEY_TABLE(VX_SDL_KEY)
 #undef VX_SDL_KEY
     {SDL_SCANCODE_SCROLLLOCK, SC_SCROLL},

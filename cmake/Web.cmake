@@ -1,0 +1,53 @@
+# The web build (emcmake cmake ...): the game on the web backend as a page in
+# ${CMAKE_BINARY_DIR}/site: index.html, vornix.js, vornix.wasm and
+# vornix.data (the game's data/, packaged). VX_WEB_DATA names the data
+# directory to package (made by a native mkassets).
+set(VX_WEB_DATA "" CACHE PATH "The data/ directory to package with the page")
+if(NOT VX_WEB_DATA OR NOT EXISTS ${VX_WEB_DATA}/title.bmp)
+  message(FATAL_ERROR "VX_WEB_DATA must name a generated data/ directory (got '${VX_WEB_DATA}')")
+endif()
+
+set(VX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(VX_WEB_SRC ${CMAKE_SOURCE_DIR}/src/platform/web)
+file(MAKE_DIRECTORY ${VX_SITE_DIR})
+
+vx_module(vx_platform_web src/platform/web vx_platform)
+
+# The headless machine is not part of the page.
+set_target_properties(vx_platform_headless PROPERTIES EXCLUDE_FROM_ALL TRUE)
+
+add_executable(vornix-web src/main/WebMain.cpp src/driver/PageDriver.cpp)
+target_link_libraries(vornix-web PRIVATE vx_driver_formats vx_probe ${VX_GAME_LIBS} vx_platform_web)
+set_target_properties(vornix-web PROPERTIES
+  OUTPUT_NAME vornix SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VX_SITE_DIR})
+# The game's loop blocks; ASYNCIFY lets Sys_PassEnd give the page its thread
+# back. Only calls that reach the sleep are instrumented (the path from
+# main() through the main loop is made of direct calls).
+target_link_options(vornix-web PRIVATE
+  -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1
+  "-sASYNCIFY_IMPORTS=['vxWaitFrame','vxYield']"
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM=1
+  --js-library ${VX_WEB_SRC}/WebPage.js)
+set_property(TARGET vornix-web APPEND PROPERTY LINK_DEPENDS ${VX_WEB_SRC}/WebPage.js)
+
+# The data: a package of its own (vornix-data.js loads vornix.data into
+# /data before the game starts), so other data makes another page without
+# linking again (scripts/web_package.sh).
+find_program(VX_FILE_PACKAGER file_packager PATHS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools
+  NO_DEFAULT_PATH)
+file(GLOB VX_WEB_DATA_FILES CONFIGURE_DEPENDS ${VX_WEB_DATA}/*)
+add_custom_command(OUTPUT ${VX_SITE_DIR}/vornix.data ${VX_SITE_DIR}/vornix-data.js
+  COMMAND ${VX_FILE_PACKAGER} ${VX_SITE_DIR}/vornix.data --preload ${VX_WEB_DATA}@/data
+    --exclude *.new --js-output=${VX_SITE_DIR}/vornix-data.js
+  DEPENDS ${VX_WEB_DATA_FILES}
+  COMMENT "Packaging the page's data"
+  VERBATIM)
+add_custom_target(vornix-web-data ALL DEPENDS ${VX_SITE_DIR}/vornix.data ${VX_SITE_DIR}/vornix-data.js)
+
+# The page around the game.
+add_custom_command(TARGET vornix-web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VX_WEB_SRC}/site/index.html ${VX_WEB_SRC}/site/page.js
+    ${VX_WEB_SRC}/site/page.css ${VX_SITE_DIR}/
+  VERBATIM)

@@ -1,0 +1,129 @@
+// Keyboard and mouse of the web backend. In a normal game they read what the
+// page's events left (WebPage.js); a page without focus reads as "not read".
+// A scripted run reads its script's input instead.
+#include <emscripten.h>
+
+#include <cstring>
+
+#include "platform/InputDevice.h"
+#include "platform/KeyTable.h"
+#include "platform/web/Web.h"
+#include "platform/web/WebInternal.h"
+
+struct PInput {
+    int devices = 0;
+};
+struct PKeyboard {
+    PInput* input;
+};
+struct PMouse {
+    PInput* input;
+};
+
+namespace {
+// A scripted run's input.
+struct ScriptInput {
+    uint8_t keys[256];
+    int32_t mouseDx;
+    int32_t mouseDy;
+    uint8_t buttons[4];
+};
+ScriptInput g_script = {{}, 0, 0, {}};
+
+int32_t AddClamped(int32_t a, int32_t b) {
+    const int64_t s = static_cast<int64_t>(a) + b;
+    if (s > INT32_MAX) return INT32_MAX;
+    if (s < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(s);
+}
+}  // namespace
+
+void Web_SetKey(int scanCode, bool down) {
+    if (scanCode < 0 || scanCode > 255) return;
+    g_script.keys[scanCode] = down ? 0x80 : 0;
+}
+
+void Web_MoveMouse(int32_t dx, int32_t dy) {
+    g_script.mouseDx = AddClamped(g_script.mouseDx, dx);
+    g_script.mouseDy = AddClamped(g_script.mouseDy, dy);
+}
+
+void Web_SetButton(int button, bool down) {
+    if (button < 0 || button > 3) return;
+    g_script.buttons[button] = down ? 0x80 : 0;
+}
+
+PInput* Input_Create() { return new PInput; }
+void Input_Destroy(PInput* input) { delete input; }
+
+PKeyboard* Kbd_Create(PInput* input, WindowHandle window) {
+    if (!input || !window) return nullptr;
+    ++input->devices;
+    return new PKeyboard{input};
+}
+
+void Kbd_Destroy(PKeyboard* keyboard) { delete keyboard; }
+
+bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
+    if (!keyboard || !state) return false;
+    if (Web_Scripted()) {
+        Web_OpenPass();
+        std::memcpy(state, g_script.keys, 256);
+        return true;
+    }
+    std::memset(state, 0, 256);
+    return vxReadKeys(state) != 0;
+}
+
+PMouse* Mouse_Create(PInput* input, WindowHandle window) {
+    if (!input || !window) return nullptr;
+    ++input->devices;
+    return new PMouse{input};
+}
+
+void Mouse_Destroy(PMouse* mouse) { delete mouse; }
+
+bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
+    if (!mouse || !dx || !dy || !buttons) return false;
+    if (Web_Scripted()) {
+        Web_OpenPass();
+        *dx = g_script.mouseDx;
+        *dy = g_script.mouseDy;
+        g_script.mouseDx = g_script.mouseDy = 0;
+        std::memcpy(buttons, g_script.buttons, 4);
+        return true;
+    }
+    int32_t motion[2] = {0, 0};
+    std::memset(buttons, 0, 4);
+    const bool read = vxReadMouse(motion, buttons) != 0;
+    *dx = read ? motion[0] : 0;
+    *dy = read ? motion[1] : 0;
+    return read;
+}
+
+// The page's key events name keys by KeyboardEvent.code; 0 for keys the
+// game does not track (F11 is the page's: it never reaches the game).
+namespace {
+struct DomKey {
+    const char* code;
+    uint8_t scanCode;
+};
+
+constexpr DomKey kDomKeys[] = {
+#define VX_DOM_KEY(NAME, SC, SDL, DOM) {#DOM, SC},
+    VX_KEY_TABLE(VX_DOM_KEY)
+#undef VX_DOM_KEY
+};
+
+// The page writes the name into this buffer first.
+char g_domCode[64];
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* Web_DomCodeBuffer() { return g_domCode; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int Web_ScanCodeFromDomCode() {
+    g_domCode[sizeof g_domCode - 1] = '\0';
+    for (const DomKey& k : kDomKeys)
+        if (k.scanCode != SC_F11 && std::strcmp(k.code, g_domCode) == 0) return k.scanCode;
+    return 0;
+}
