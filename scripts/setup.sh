@@ -2,6 +2,10 @@
 vx_packages=(cmake g++ make pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev)
 # Tests that need these skip with a message where they cannot be installed.
 vx_optional=(clang libclang-rt-dev xvfb xauth xfonts-base xdotool x11-apps imagemagick sox python3)
+# The web page and its tests in headless Chromium (./play --web installs
+# these as well).
+vx_web_packages=(emscripten node-acorn chromium python3-websocket)
+vx_optional+=("${vx_web_packages[@]}")
 
 vx_setup() {
     local missing=() optional=()

@@ -31,6 +31,7 @@ struct Run {
     std::vector<char> traceLine;
     std::vector<SoundRecord> sounds;
     std::vector<uint8_t> png;
+    double passStart = 0;  // page time when the open pass began
 };
 Run g_run;
 
@@ -48,7 +49,7 @@ void ApplyEvent(const ScriptEvent& ev) {
     }
 }
 
-void PublishTrace(int32_t pass) {
+void PublishTrace(int32_t pass, double passMs) {
     PassProbe probe;
     if (g_run.probe) g_run.probe(probe);
     std::vector<char>& buf = g_run.traceLine;
@@ -58,7 +59,7 @@ void PublishTrace(int32_t pass) {
         buf.resize(need + 1);
         need = Trace_FormatLine(buf.data(), buf.size(), pass, probe, sounds, g_run.sounds.size());
     }
-    Web_PublishTraceLine(buf.data(), need);
+    Web_PublishTraceLine(buf.data(), need, passMs);
 }
 
 void PublishShots() {
@@ -80,13 +81,17 @@ void PublishShots() {
 }
 
 void OnPassOpen(int32_t pass, void*) {
+    g_run.passStart = Web_Now();
     g_run.passFirstEvent = g_run.nextEvent;
     while (g_run.nextEvent < g_run.script.size() && g_run.script[g_run.nextEvent].pass <= pass)
         ApplyEvent(g_run.script[g_run.nextEvent++]);
 }
 
 void OnPassEnd(int32_t pass, void*) {
-    PublishTrace(pass);
+    // The pass itself, from its first device read to its mixed sound: what a
+    // frame costs the page (the trace and the shots come after).
+    const double passMs = Web_Now() - g_run.passStart;
+    PublishTrace(pass, passMs);
     g_run.sounds.clear();
     PublishShots();
     if (pass >= g_run.endPass) Web_RequestClose();

@@ -1,6 +1,6 @@
 // The platform boundary: game code includes no SDL or OS header. Only
-// src/platform/ and the headless driver above the game talk to the OS, and
-// only src/platform/sdl/ to SDL.
+// src/platform/ and the headless driver above the game talk to the OS, only
+// src/platform/sdl/ to SDL and only src/platform/web/ to Emscripten.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,6 +40,8 @@ std::vector<Include> IncludesUnder(const fs::path& root) {
 
 bool IsSdlHeader(const std::string& h) { return h.rfind("SDL", 0) == 0 || h.find("/SDL") != std::string::npos; }
 
+bool IsEmscriptenHeader(const std::string& h) { return h.rfind("emscripten", 0) == 0; }
+
 bool IsOsHeader(const std::string& h) {
     static const char* const kOs[] = {"windows.h", "unistd.h", "fcntl.h", "dlfcn.h", "pthread.h", "signal.h",
                                       "termios.h", "X11/", "sys/", "linux/", "alsa/", "pulse/", "GL/"};
@@ -57,6 +59,15 @@ TEST(Boundary, OnlyTheSdlBackendIncludesSdl) {
     for (const Include& inc : includes) {
         if (Under(inc.file, "platform/sdl/")) continue;
         EXPECT_FALSE(IsSdlHeader(inc.header)) << inc.file << ":" << inc.line << " includes " << inc.header;
+    }
+}
+
+TEST(Boundary, OnlyTheWebBackendIncludesEmscripten) {
+    const auto includes = IncludesUnder(fs::path(VX_SOURCE_DIR) / "src");
+    ASSERT_FALSE(includes.empty());
+    for (const Include& inc : includes) {
+        if (Under(inc.file, "platform/web/")) continue;
+        EXPECT_FALSE(IsEmscriptenHeader(inc.header)) << inc.file << ":" << inc.line << " includes " << inc.header;
     }
 }
 

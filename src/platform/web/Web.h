@@ -31,10 +31,14 @@ void Web_RequestClose();
 const uint8_t* Web_GetPresentedPixels();
 const uint8_t* Web_GetPalette();
 
+// Page time in milliseconds (performance.now()).
+double Web_Now();
+
 // Results of a scripted run, for the page's window.vornixShots,
-// window.vornixTrace and window.vornixDone.
+// window.vornixTrace (with window.vornixPassMs: what each pass took) and
+// window.vornixDone.
 void Web_PublishShot(const char* name, const uint8_t* png, size_t size);
-void Web_PublishTraceLine(const char* line, size_t length);
+void Web_PublishTraceLine(const char* line, size_t length, double passMs);
 void Web_RunDone(int status);
 
 // The end of a normal game: the page offers to play again.

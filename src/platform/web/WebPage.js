@@ -23,6 +23,7 @@ mergeInto(LibraryManager.library, {
       window.vornixDone = false;
       window.vornixShots = {};
       window.vornixTrace = [];
+      window.vornixPassMs = [];
       window.vornixAudio = { state: 'none', blocks: 0, peak: 0 };
     },
 
@@ -431,9 +432,10 @@ mergeInto(LibraryManager.library, {
     window.vornixShots[UTF8ToString(name)] = 'data:image/png;base64,' + btoa(chunks.join(''));
   },
 
-  vxPublishTrace: function(line, length) {
+  vxPublishTrace: function(line, length, passMs) {
     var text = UTF8ArrayToString(HEAPU8, line, length);
     window.vornixTrace.push(text.replace(/\n$/, ''));
+    window.vornixPassMs.push(passMs);
   },
 
   vxRunDone__deps: ['$VX'],

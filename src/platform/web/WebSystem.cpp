@@ -224,7 +224,8 @@ void Web_RequestClose() {
 
 void Web_ScriptError(const char* message) { vxShowMessage("Vornix script", message ? message : ""); }
 void Web_PublishShot(const char* name, const uint8_t* png, size_t size) { vxPublishShot(name, png, size); }
-void Web_PublishTraceLine(const char* line, size_t length) { vxPublishTrace(line, length); }
+void Web_PublishTraceLine(const char* line, size_t length, double passMs) { vxPublishTrace(line, length, passMs); }
+double Web_Now() { return vxNow(); }
 void Web_RunDone(int status) {
     Web_UploadFrame();
     vxRunDone(status);

@@ -1,0 +1,468 @@
+#!/usr/bin/env python3
+"""The game in a page, in a real headless Chromium.
+
+  web_test.py --site build-web/site --data build-web/data \
+      --headless build/vornix-headless --packager .../file_packager --out DIR \
+      [--bench build/vx_bench]
+
+1. The same game, frame for frame: three scripts played in the page
+   (index.html?script=NAME) and by vornix-headless on the same data; every
+   shot must be the same PNG file, byte for byte, and the trace the same.
+2. Real browser input (DevTools Input.dispatchKeyEvent, keys held 100 ms):
+   the title shows, Return starts a game, holding Left moves the player,
+   Escape pauses, N resumes, Escape Y ends; a game lost with a name typed
+   leaves the name in the table after a reload; Escape on the title ends
+   with a "Play again" page. Sound runs after the first key and is not
+   silent.
+3. A page whose data lacks title.bmp says so in the page.
+4. A page whose storage is refused still plays and says the table will not
+   be kept.
+5. With --bench: the page's play pass beside the native one, and the main
+   thread's idle share while playing (figures beside goals).
+
+Exit status: 0 passed, 1 failed, 77 skipped (chromium or its client missing).
+"""
+
+import argparse
+import base64
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPTS = ["title_ring", "game_deaths", "pause_resume"]
+PAGE_FILES = ["index.html", "page.js", "page.css", "vornix.js", "vornix.wasm"]
+
+# A table any score gets into, so a short game ends in the name entry.
+LOW_TABLE = "ANN\t40\nBO\t30\nCY\t20\nDI\t10\nEVE\t0\n"
+
+# Where things are on the 640 x 480 screen.
+LOGO = (160, 22, 480, 84)            # the title image's lettering
+MAZE = (50, 20, 590, 460)
+PLAYER_START = (310, 380, 330, 400)  # the player's 20 x 20 box at the start
+PAUSE_DIALOG = (215, 170, 425, 240)  # the dialog's upper part, above the pointer
+
+
+class Failure(Exception):
+    pass
+
+
+def check(ok, what):
+    if not ok:
+        raise Failure(what)
+    print("  ok: " + what)
+
+
+# ---------------------------------------------------------------------------
+# Our own PNG files: 8-bit indexed, one IDAT stream.
+
+def read_png(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure("not a PNG file")
+    pos, idat, palette, width, height = 8, b"", None, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour != 3:
+                raise Failure("not an 8-bit indexed PNG")
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    rows, prev = [], bytearray(width)
+    for y in range(height):
+        f = raw[y * (width + 1)]
+        line = bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+        for x in range(width):
+            a = line[x - 1] if x else 0
+            b = prev[x]
+            c = prev[x - 1] if x else 0
+            if f == 1:
+                line[x] = (line[x] + a) & 255
+            elif f == 2:
+                line[x] = (line[x] + b) & 255
+            elif f == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pr = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[x] = (line[x] + pr) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, rows, palette
+
+
+def png_region_rgb(data, box):
+    """The RGB bytes of box (left, top, right, bottom) of one of our PNGs."""
+    _, _, rows, palette = read_png(data)
+    out = bytearray()
+    for y in range(box[1], box[3]):
+        for i in rows[y][box[0]:box[2]]:
+            out += palette[3 * i:3 * i + 3]
+    return bytes(out)
+
+
+# ---------------------------------------------------------------------------
+# Sites and runs
+
+def make_site(args, out, data_dir, scripts=()):
+    """A copy of the page with its own data package."""
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    for name in PAGE_FILES:
+        shutil.copy(os.path.join(args.site, name), out)
+    subprocess.run([args.packager, os.path.join(out, "vornix.data"), "--preload", data_dir + "@/data",
+                    "--js-output=" + os.path.join(out, "vornix-data.js")],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for s in scripts:
+        shutil.copy(os.path.join(HERE, "scripts", s + ".txt"), out)
+    return out
+
+
+def fresh_data(args, out, table=LOW_TABLE, drop=()):
+    shutil.rmtree(out, ignore_errors=True)
+    shutil.copytree(args.data, out)
+    for name in drop:
+        os.remove(os.path.join(out, name))
+    if table is not None:
+        with open(os.path.join(out, "hiscores.dat"), "w") as f:
+            f.write(table)
+    return out
+
+
+def run_headless(args, data_dir, script, out):
+    """vornix-headless in a run directory of its own, on a copy of the data."""
+    run = os.path.join(out, "run-" + script)
+    shutil.rmtree(run, ignore_errors=True)
+    os.makedirs(run)
+    shutil.copytree(data_dir, os.path.join(run, "data"))
+    shots = os.path.join(out, "headless-" + script)
+    shutil.rmtree(shots, ignore_errors=True)
+    os.makedirs(shots)
+    trace = os.path.join(out, "headless-" + script + ".jsonl")
+    subprocess.run([os.path.abspath(args.headless), "--script", os.path.join(HERE, "scripts", script + ".txt"),
+                    "--trace", trace, "--shots", shots], cwd=run, check=True, timeout=120)
+    with open(trace) as f:
+        lines = [l.rstrip("\n") for l in f]
+    pngs = {}
+    for name in os.listdir(shots):
+        with open(os.path.join(shots, name), "rb") as f:
+            pngs[name[:-4]] = f.read()
+    return lines, pngs
+
+
+def page_script_run(b, server, script):
+    b.open(server.url("index.html?script=%s.txt" % script))
+    b.wait_for("window.vornixDone === true", timeout=120, what="the scripted run of " + script)
+    status = b.evaluate("window.vornixStatus")
+    trace = b.evaluate("window.vornixTrace")
+    shots = b.evaluate("window.vornixShots")
+    pass_ms = b.evaluate("window.vornixPassMs")
+    pngs = {k: base64.b64decode(v.split(",", 1)[1]) for k, v in shots.items()}
+    return status, trace, pngs, pass_ms
+
+
+def canvas_rgb(b, box):
+    """The RGB bytes of box on the page's canvas."""
+    data = b.evaluate(
+        "(function(){var d=VX.ctx.getImageData(%d,%d,%d,%d).data,s='';"
+        "for(var i=0;i<d.length;i+=4)s+=String.fromCharCode(d[i],d[i+1],d[i+2]);"
+        "return btoa(s);})()" % (box[0], box[1], box[2] - box[0], box[3] - box[1]))
+    return base64.b64decode(data)
+
+
+def find_colour(b, box, colour):
+    """The leftmost x and the count of the pixels of one colour in box."""
+    r = b.evaluate(
+        "(function(){var w=%d,d=VX.ctx.getImageData(%d,%d,w,%d).data,n=0,x0=1e9;"
+        "for(var i=0;i<d.length;i+=4)if(d[i]==%d&&d[i+1]==%d&&d[i+2]==%d){n++;x0=Math.min(x0,(i/4)%%w);}"
+        "return [n,x0];})()" % (box[2] - box[0], box[0], box[1], box[3] - box[1], colour[0], colour[1], colour[2]))
+    n, x0 = r
+    return (box[0] + x0 if n else None), n
+
+
+def player_colour(get_ready_png):
+    """A colour of the player's box that nothing else in the maze has: the
+    player's own, to follow it on the canvas."""
+    def counts(box):
+        rgb = png_region_rgb(get_ready_png, box)
+        c = {}
+        for i in range(0, len(rgb), 3):
+            c[rgb[i:i + 3]] = c.get(rgb[i:i + 3], 0) + 1
+        return c
+    inside, everywhere = counts(PLAYER_START), counts(MAZE)
+    own = [(n, c) for c, n in inside.items() if everywhere[c] == n and n >= 20]
+    if not own:
+        raise Failure("the player has no colour of its own in the get-ready frame")
+    return tuple(max(own)[1])
+
+
+# ---------------------------------------------------------------------------
+# The parts
+
+def part_same_game(args, out, b):
+    print("1. the same game, frame for frame")
+    data = fresh_data(args, os.path.join(out, "data-low"))
+    site = make_site(args, os.path.join(out, "site-low"), data, SCRIPTS)
+    server = browser.Server(site)
+    results = {}
+    try:
+        for script in SCRIPTS:
+            ref_trace, ref_pngs = run_headless(args, data, script, out)
+            status, trace, pngs, pass_ms = page_script_run(b, server, script)
+            results[script] = (trace, pass_ms, pngs)
+            check(status == 0, "%s: the page's run ended with status 0 (got %r)" % (script, status))
+            check(len(trace) == len(ref_trace) and len(trace) > 0,
+                  "%s: %d trace lines in the page, %d from vornix-headless" % (script, len(trace), len(ref_trace)))
+            for i, (a, r) in enumerate(zip(trace, ref_trace)):
+                if a != r:
+                    raise Failure("%s: trace line %d differs:\n  page:     %s\n  headless: %s" % (script, i + 1, a, r))
+            check(True, "%s: every trace line the same" % script)
+            check(sorted(pngs) == sorted(ref_pngs) and pngs,
+                  "%s: the same shots (%s)" % (script, ", ".join(sorted(pngs))))
+            for name in sorted(pngs):
+                with open(os.path.join(out, "page-%s-%s.png" % (script, name)), "wb") as f:
+                    f.write(pngs[name])
+                if pngs[name] != ref_pngs[name]:
+                    raise Failure("%s: shot %s differs from vornix-headless's (%d and %d bytes)"
+                                  % (script, name, len(pngs[name]), len(ref_pngs[name])))
+            check(True, "%s: every shot the same PNG file, byte for byte" % script)
+    finally:
+        server.close()
+    return results, site
+
+
+def part_real_input(args, out, b, site, colour):
+    print("2. real browser input, sound, the stored table")
+    server = browser.Server(site)
+    try:
+        b.open(server.url("index.html"))
+        title_ref = png_region_rgb(open(os.path.join(out, "headless-title_ring", "points.png"), "rb").read(), LOGO)
+        b.wait_for("typeof VX !== 'undefined' && VX.ctx && window.vornixAudio", timeout=30, what="the page")
+        deadline = time.time() + 20
+        while canvas_rgb(b, LOGO) != title_ref:
+            if time.time() > deadline:
+                raise Failure("the title never showed on the canvas")
+            time.sleep(0.1)
+        check(True, "the title shows")
+        check(b.evaluate("window.vornixAudio.state") == "suspended",
+              "before any key the sound waits (state %s)" % b.evaluate("window.vornixAudio.state"))
+        b.screenshot(os.path.join(out, "real-1-title.png"))
+
+        b.press("Enter")
+        deadline = time.time() + 10
+        while find_colour(b, PLAYER_START, colour)[1] < 20:
+            if time.time() > deadline:
+                raise Failure("Return did not start a game (no player at its start)")
+            time.sleep(0.05)
+        check(True, "Return starts a game: the player stands at its start")
+        audio = b.wait_for("window.vornixAudio.state === 'running' && window.vornixAudio.blocks > 5 "
+                           "&& window.vornixAudio", timeout=10, what="the sound to run")
+        check(audio["peak"] > 1000, "sound runs after the first key: %d blocks mixed, peak %d (not silent)"
+              % (audio["blocks"], audio["peak"]))
+        # The get-ready pause: the player moves once play begins.
+        time.sleep(2.8)
+        x_before, _ = find_colour(b, MAZE, colour)
+        b.press("ArrowLeft", hold=0.6, after=0.1)
+        x_after, n = find_colour(b, MAZE, colour)
+        b.screenshot(os.path.join(out, "real-2-moved.png"))
+        check(x_before is not None and x_after is not None and x_after <= x_before - 8,
+              "holding Left moves the player left (x %s -> %s, %d pixels of its colour)" % (x_before, x_after, n))
+
+        dialog_ref = png_region_rgb(open(os.path.join(out, "headless-pause_resume", "paused.png"), "rb").read(),
+                                    PAUSE_DIALOG)
+        b.press("Escape", after=0.3)
+        check(canvas_rgb(b, PAUSE_DIALOG) == dialog_ref, "Escape pauses: the pause dialog shows")
+        b.screenshot(os.path.join(out, "real-3-paused.png"))
+        b.press("KeyN", after=0.3)
+        check(canvas_rgb(b, PAUSE_DIALOG) != dialog_ref, "N resumes: the dialog is gone")
+
+        # Wait for the three deaths: the player stays away from the maze for
+        # longer than a death lasts once the game-over screen is up.
+        print("  (waiting for the game to be lost, about 25 s)")
+        deadline = time.time() + 60
+        gone_since = None
+        while True:
+            if time.time() > deadline:
+                raise Failure("the game was not lost within a minute")
+            if find_colour(b, MAZE, colour)[1] == 0:
+                gone_since = gone_since or time.time()
+                if time.time() - gone_since > 4.0:
+                    break
+            else:
+                gone_since = None
+            time.sleep(0.2)
+        time.sleep(0.5)
+        b.screenshot(os.path.join(out, "real-4-gameover.png"))
+        b.press("Enter", after=0.5)
+        for code in ["KeyW", "KeyE", "KeyB"]:
+            b.press(code)
+        b.screenshot(os.path.join(out, "real-5-name.png"))
+        b.press("Enter", after=0.5)
+        # Escape Y ends a game.
+        b.press("Enter", after=1.0)
+        check(find_colour(b, PLAYER_START, colour)[1] >= 20, "Return starts another game")
+        b.press("Escape", after=0.3)
+        b.press("KeyY", after=0.6)
+        b.screenshot(os.path.join(out, "real-5b-ended-game.png"))
+        check(find_colour(b, MAZE, colour)[1] == 0 and canvas_rgb(b, LOGO) == title_ref,
+              "Escape Y ends the game: the title is back")
+
+        b.reload()
+        b.wait_for("typeof FS !== 'undefined' && typeof VX !== 'undefined' && !!VX.ctx", timeout=30, what="the reloaded page")
+        time.sleep(1.0)
+        table = b.evaluate("new TextDecoder().decode(FS.readFile('/data/hiscores.dat'))")
+        rows = [r for r in table.split("\n") if r.startswith("WEB\t") and r != "WEB\t0"]
+        check(len(rows) == 1, "after a reload the game reads the table with the name typed: %r" % table)
+        b.screenshot(os.path.join(out, "real-6-reloaded.png"))
+
+        b.press("Escape", after=1.5)
+        check(b.evaluate("!document.getElementById('ended').hidden"),
+              "Escape on the title ends the game with a \"Play again\" page")
+        b.screenshot(os.path.join(out, "real-7-ended.png"))
+    finally:
+        server.close()
+
+
+def part_missing_title(args, out, b):
+    print("3. data without title.bmp")
+    data = fresh_data(args, os.path.join(out, "data-notitle"), drop=["title.bmp"])
+    site = make_site(args, os.path.join(out, "site-notitle"), data)
+    server = browser.Server(site)
+    try:
+        b.open(server.url("index.html"))
+        b.wait_for("!document.getElementById('message').hidden", timeout=30, what="the message")
+        text = b.evaluate("document.getElementById('message-text').textContent")
+        b.screenshot(os.path.join(out, "notitle.png"))
+        check(text == "data\\title.bmp cannot be found!", "the page says %r" % text)
+        check(b.evaluate("window.vornixStatus") == 1, "the game stopped with status 1")
+    finally:
+        server.close()
+
+
+def part_no_storage(args, out, site):
+    print("4. storage refused")
+    b = browser.Browser()
+    server = browser.Server(site)
+    try:
+        b.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+               "Object.defineProperty(window, 'localStorage', {get: function() {"
+               " throw new DOMException('The page may not store data.', 'SecurityError'); }});"})
+        b.open(server.url("index.html"))
+        b.wait_for("typeof VX !== 'undefined' && VX.ctx && window.vornixAudio", timeout=30, what="the page")
+        time.sleep(0.5)
+        check(b.evaluate("!document.getElementById('storage-note').hidden"),
+              "the page says the table will not be kept")
+        b.press("Enter", after=1.0)
+        colour = player_colour(open(os.path.join(out, "headless-game_deaths", "get_ready.png"), "rb").read())
+        check(find_colour(b, PLAYER_START, colour)[1] >= 20, "and the game still plays")
+        b.screenshot(os.path.join(out, "nostorage.png"))
+    finally:
+        server.close()
+        b.close()
+
+
+def part_bench(args, out, b, site, results):
+    print("5. figures")
+    trace, pass_ms, _ = results["game_deaths"]
+    play = [ms for line, ms in zip(trace, pass_ms) if json.loads(line)["state"] == 6]
+    web_ms = sum(play) / len(play)
+    native_ms = None
+    if args.bench:
+        r = subprocess.run([os.path.abspath(args.bench), "--benchmark_filter=^BM_PlayPass",
+                            "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+                            "--benchmark_format=json"], cwd=os.path.dirname(os.path.abspath(args.bench)) + "/run",
+                           capture_output=True, text=True, timeout=300)
+        for bm in json.loads(r.stdout)["benchmarks"]:
+            if bm.get("aggregate_name") == "median":
+                scale = {"us": 1e-3, "ms": 1.0, "ns": 1e-6}[bm["time_unit"]]
+                native_ms = bm["real_time"] * scale
+    # Idle share of the main thread while a game is played in real time.
+    server = browser.Server(site)
+    try:
+        b.open(server.url("index.html"))
+        b.wait_for("typeof VX !== 'undefined' && VX.ctx && window.vornixAudio", timeout=30, what="the page")
+        b.press("Enter", after=3.0)
+        b.send("Performance.enable", {"timeDomain": "timeTicks"})
+
+        def metrics():
+            m = {x["name"]: x["value"] for x in b.send("Performance.getMetrics")["metrics"]}
+            return m["Timestamp"], m["TaskDuration"]
+        b.key_event("keyDown", "ArrowLeft")
+        t0, busy0 = metrics()
+        time.sleep(4.0)
+        t1, busy1 = metrics()
+        b.key_event("keyUp", "ArrowLeft")
+    finally:
+        server.close()
+    idle = 1.0 - (busy1 - busy0) / (t1 - t0)
+    print("  web play pass (mean of %d passes in the page): %.3f ms" % (len(play), web_ms))
+    if native_ms is not None:
+        ratio = web_ms / native_ms
+        print("  native play pass (BM_PlayPass median):        %.3f ms" % native_ms)
+        print("  ratio web / native: %.2f (goal <= 3)" % ratio)
+    print("  main thread idle while playing: %.1f %% of the time (goal > 80 %%)" % (100 * idle))
+    figures = {"web_ms": web_ms, "native_ms": native_ms, "idle": idle}
+    with open(os.path.join(out, "figures.json"), "w") as f:
+        json.dump(figures, f)
+    ok = idle > 0.80 and (native_ms is None or web_ms <= 3 * native_ms)
+    return ok, figures
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--data", required=True)
+    ap.add_argument("--headless", required=True)
+    ap.add_argument("--packager", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--bench")
+    args = ap.parse_args()
+    out = os.path.abspath(args.out)
+    os.makedirs(out, exist_ok=True)
+    try:
+        b = browser.Browser()
+    except browser.Unavailable as e:
+        print("SKIPPED: " + str(e))
+        return SKIP
+    try:
+        results, site = part_same_game(args, out, b)
+        colour = player_colour(open(os.path.join(out, "headless-game_deaths", "get_ready.png"), "rb").read())
+        part_real_input(args, out, b, site, colour)
+        part_missing_title(args, out, b)
+        part_no_storage(args, out, site)
+        ok, _ = part_bench(args, out, b, site, results)
+        if not ok:
+            # A busy machine: measured once more, and it must miss again.
+            print("  a goal was missed; measuring once more")
+            ok, _ = part_bench(args, out, b, site, results)
+            if not ok:
+                raise Failure("a speed goal was missed twice (figures above)")
+    except (Failure, TimeoutError) as e:
+        print("FAILED: %s" % e)
+        for line in b.console_messages()[-20:]:
+            print("  console: " + line)
+        print("  (pictures and files in %s)" % out)
+        return 1
+    finally:
+        b.close()
+    print("web tests passed (pictures in %s)" % out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
