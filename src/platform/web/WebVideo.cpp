@@ -3,6 +3,7 @@
 // animation frame (the last one presented wins).
 #include <cstring>
 
+#include "platform/Palette32.h"
 #include "platform/Video.h"
 #include "platform/web/Web.h"
 #include "platform/web/WebInternal.h"
@@ -25,7 +26,7 @@ uint8_t g_framePalette[256 * 3];
 void RebuildLut(PVideo* v) {
     for (int i = 0; i < 256; ++i) {
         const uint8_t* c = v->palette + i * 3;
-        // Little-endian memory: R, G, B, A byte order, as ImageData wants.
+        // As bytes in (little-endian) memory: R, G, B, A, the order of ImageData.
         v->lut[i] = 0xFF000000u | (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | uint32_t{c[0]};
     }
     v->lutDirty = false;
@@ -62,11 +63,7 @@ bool Video_Present(PVideo* video) {
     if (!video) return false;
     if (video->lutDirty) RebuildLut(video);
     const PSurface* back = video->back;
-    const uint32_t* lut = video->lut;
-    const uint8_t* src = back->pixels;
-    uint32_t* dst = g_rgba;
-    for (int y = 0; y < VIDEO_HEIGHT; ++y, src += back->pitch, dst += VIDEO_WIDTH)
-        for (int x = 0; x < VIDEO_WIDTH; ++x) dst[x] = lut[src[x]];
+    Pal32_Convert(back->pixels, back->pitch, video->lut, g_rgba, VIDEO_WIDTH * 4, VIDEO_WIDTH, VIDEO_HEIGHT);
     g_frameDirty = true;
     if (Web_Scripted()) {
         for (int y = 0; y < VIDEO_HEIGHT; ++y)
