@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gfx/FatalError.h"
 #include "platform/Platform.h"
 
 void SeedRandom() { std::srand(Sys_GetTickCount()); }
@@ -139,5 +140,6 @@ void CGame::MainLoop() {
         // A closed window ends the game the orderly way, so the table is saved.
         if (Sys_QuitRequested()) m_nState = STATE_QUIT;
     }
-    m_scoreBoard.Save();
+    // A lost score is not a normal end: the player is told, and the status says so.
+    if (!m_scoreBoard.Save()) FatalError(m_scoreBoard.GetSaveError().c_str());
 }

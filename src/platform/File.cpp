@@ -1,14 +1,19 @@
-// Files through the C library, with the game's '\' paths mapped to '/', a
-// text mode that drops CR before LF, and test hooks for in-memory files and
-// failing writes.
+// Files through POSIX and the C library, with the game's '\' paths mapped to
+// '/', a text mode that drops CR before LF, and test hooks for in-memory files
+// and failing writes.
 #include "platform/File.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 struct MemoryFile {
@@ -32,7 +37,122 @@ const MemoryFile* FindMemoryFile(const char* gamePath) {
         if (m.path == p) return &m;
     return nullptr;
 }
+
+// How many of `bytes` the injected write fault lets through.
+size_t WriteAllowance(size_t bytes) {
+    if (g_writeBudget >= 0 && static_cast<int64_t>(bytes) > g_writeBudget) return static_cast<size_t>(g_writeBudget);
+    return bytes;
+}
+
+void SpendWrites(size_t bytes) {
+    if (g_writeBudget >= 0) g_writeBudget -= static_cast<int64_t>(bytes);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const size_t chunk = WriteAllowance(size - done);
+        if (chunk == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        const ssize_t n = write(fd, data + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+        SpendWrites(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Six characters no other run is likely to pick; O_EXCL makes a clash
+// harmless, it only costs another try.
+std::string UniqueSuffix() {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned counter = 0;
+    uint8_t bytes[6] = {};
+    if (getentropy(bytes, sizeof bytes) != 0) {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        uint64_t mix = static_cast<uint64_t>(ts.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32) ^ (++counter * 2654435761u);
+        for (uint8_t& b : bytes) {
+            b = static_cast<uint8_t>(mix);
+            mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+        }
+    }
+    std::string out;
+    for (uint8_t b : bytes) out += kChars[b % (sizeof kChars - 1)];
+    return out;
+}
 }  // namespace
+
+bool File_Replace(const char* gamePath, const void* data, size_t size, std::string* reason) {
+    auto fail = [reason](const char* why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    const std::string target = NativePath(gamePath);
+    if (target.empty() || target.back() == '/') return fail("no file name");
+    if (size && !data) return fail("nothing to write");
+
+    // The target is looked at, never opened: a link is not followed, a FIFO
+    // never waited on, and a table made read-only stays as it is.
+    struct stat old;
+    bool hadOld = false;
+    if (lstat(target.c_str(), &old) == 0) {
+        if (S_ISLNK(old.st_mode)) return fail("it is a symbolic link");
+        if (!S_ISREG(old.st_mode)) return fail("it is not a regular file");
+        if ((old.st_mode & S_IWUSR) == 0 || access(target.c_str(), W_OK) != 0) return fail("it is read-only");
+        hadOld = true;
+    } else if (errno != ENOENT) {
+        return fail(std::strerror(errno));
+    }
+
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    // Whatever already lies at a candidate name (a stale file of an earlier
+    // run, a link, a FIFO) is left alone: O_EXCL never opens it, O_NOFOLLOW
+    // never follows it.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".new-" + UniqueSuffix();
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return fail(std::strerror(errno));
+    }
+    if (fd < 0) return fail("no temporary file could be made");
+
+    int error = 0;
+    const char* step = nullptr;
+    if (!WriteAll(fd, static_cast<const uint8_t*>(data), size)) {
+        error = errno;
+    } else if (g_writeBudget == 0) {
+        error = ENOSPC;  // the injected fault covers the flush too
+    } else if (hadOld && fchmod(fd, old.st_mode & 07777) != 0) {
+        error = errno;
+    } else if (fsync(fd) != 0) {
+        error = errno;
+    }
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error && rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error) {
+        unlink(temp.c_str());  // ours: created exclusively above
+        return fail(std::strerror(error));
+    }
+    // The rename itself must reach the disk too; a file system that cannot
+    // flush a directory (EINVAL) has nothing to flush.
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        step = std::strerror(errno);
+    } else {
+        if (fsync(dirFd) != 0 && errno != EINVAL) step = std::strerror(errno);
+        close(dirFd);
+    }
+    if (step) return fail(step);
+    return true;
+}
 
 bool File_Exists(const char* gamePath) {
     if (FindMemoryFile(gamePath)) return true;
@@ -67,19 +187,56 @@ PFile::~PFile() { Close(); }
 bool PFile::Open(const char* gamePath, const char* mode) {
     Close();
     if (!mode) return false;
-    m_text = std::strcmp(mode, "r") == 0;
-    m_write = std::strcmp(mode, "wb") == 0;
-    if (!m_text && !m_write && std::strcmp(mode, "rb") != 0) return false;
-    if (!m_write) {
-        if (const MemoryFile* m = FindMemoryFile(gamePath)) {
-            m_mem = m->data ? m->data : reinterpret_cast<const uint8_t*>("");
-            m_memSize = static_cast<int64_t>(m->size);
-            m_memPos = 0;
-            return true;
+    if (std::strcmp(mode, "r") == 0) return OpenRead(gamePath, true) == FILE_OPENED;
+    if (std::strcmp(mode, "rb") == 0) return OpenRead(gamePath, false) == FILE_OPENED;
+    if (std::strcmp(mode, "wb") != 0) return false;
+    m_text = false;
+    m_write = true;
+    m_fp = std::fopen(NativePath(gamePath).c_str(), "wb");
+    return m_fp != nullptr;
+}
+
+FileOpen PFile::OpenRead(const char* gamePath, bool text, int64_t maxBytes) {
+    Close();
+    m_text = text;
+    m_write = false;
+    if (const MemoryFile* m = FindMemoryFile(gamePath)) {
+        if (maxBytes >= 0 && static_cast<int64_t>(m->size) > maxBytes) return FILE_TOO_LARGE;
+        m_mem = m->data ? m->data : reinterpret_cast<const uint8_t*>("");
+        m_memSize = static_cast<int64_t>(m->size);
+        m_memPos = 0;
+        return FILE_OPENED;
+    }
+    const std::string native = NativePath(gamePath);
+    if (native.empty()) return FILE_NOT_FOUND;
+    // Non-blocking, so a FIFO does not wait for a writer; it is refused below
+    // with everything else that is not a regular file.
+    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+            case ENOENT:
+            case ENOTDIR:
+            case ELOOP:
+            case ENXIO:
+            case ENODEV:
+            case ENAMETOOLONG: return FILE_NOT_FOUND;
+            default: return FILE_UNREADABLE;
         }
     }
-    m_fp = std::fopen(NativePath(gamePath).c_str(), m_write ? "wb" : "rb");
-    return m_fp != nullptr;
+    struct stat st;
+    FileOpen result = FILE_OPENED;
+    if (fstat(fd, &st) != 0)
+        result = FILE_UNREADABLE;
+    else if (!S_ISREG(st.st_mode))
+        result = FILE_NOT_FOUND;
+    else if (maxBytes >= 0 && st.st_size > maxBytes)
+        result = FILE_TOO_LARGE;
+    else if (const int flags = fcntl(fd, F_GETFL); flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        result = FILE_UNREADABLE;
+    if (result == FILE_OPENED) m_fp = fdopen(fd, "rb");
+    if (result == FILE_OPENED && !m_fp) result = FILE_UNREADABLE;
+    if (result != FILE_OPENED) close(fd);
+    return result;
 }
 
 void PFile::Close() {
@@ -159,10 +316,9 @@ int64_t PFile::Size() const {
 
 size_t PFile::Write(const void* src, size_t bytes) {
     if (!m_fp || !m_write || !src) return 0;
-    size_t allowed = bytes;
-    if (g_writeBudget >= 0 && static_cast<int64_t>(bytes) > g_writeBudget) allowed = static_cast<size_t>(g_writeBudget);
+    const size_t allowed = WriteAllowance(bytes);
     const size_t n = allowed ? std::fwrite(src, 1, allowed, m_fp) : 0;
-    if (g_writeBudget >= 0) g_writeBudget -= static_cast<int64_t>(n);
+    SpendWrites(n);
     return n;
 }
 

@@ -6,10 +6,31 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <string>
+
 bool File_Exists(const char* gamePath);
 // Replaces `to` with `from` in one step (rename over).
 bool File_Rename(const char* fromPath, const char* toPath);
 bool File_Remove(const char* gamePath);
+
+// Replaces the file at gamePath with `size` bytes, so that it is at every
+// moment either the old file or the whole new one, also across a kill or a
+// power loss: the bytes go to a new, uniquely named file beside the target
+// (created exclusively, never through a link, never reusing whatever lies
+// there), are flushed to the disk, and that file is renamed over the target;
+// then the directory is flushed. A target that is a symbolic link, not a
+// regular file, or read-only is refused and kept as it is. On failure the
+// old file is untouched, nothing is left behind, and `reason` (when given)
+// says what went wrong.
+bool File_Replace(const char* gamePath, const void* data, size_t size, std::string* reason);
+
+// How opening a file for reading went.
+enum FileOpen {
+    FILE_OPENED,
+    FILE_NOT_FOUND,   // missing, or not a regular file (a directory, FIFO, device)
+    FILE_UNREADABLE,  // there, but it cannot be read (permissions, I/O error)
+    FILE_TOO_LARGE,   // larger than the caller's limit
+};
 
 class PFile {
 public:
@@ -19,8 +40,13 @@ public:
     PFile& operator=(const PFile&) = delete;
 
     // mode: "r" (text read), "rb" (binary read) or "wb" (binary write,
-    // truncating). Returns false when the file cannot be opened.
+    // truncating). Returns false when the file cannot be opened. Reading
+    // opens only regular files, as OpenRead does.
     bool Open(const char* gamePath, const char* mode);
+    // Opens for reading (text or binary) without ever blocking: anything but
+    // a regular file is refused before a byte is read, and so is a file of
+    // more than maxBytes (no limit when negative).
+    FileOpen OpenRead(const char* gamePath, bool text, int64_t maxBytes = -1);
     void Close();
     bool IsOpen() const;
 
@@ -53,6 +79,6 @@ private:
 // reads). Exists-tests see it too.
 void File_SetMemoryFile(const char* gamePath, const void* data, size_t size);
 void File_ClearMemoryFiles();
-// After `bytes` more bytes have been written through PFile, every write
-// fails. -1 turns the fault off.
+// After `bytes` more bytes have been written through PFile or File_Replace,
+// every write fails. -1 turns the fault off.
 void File_FailWritesAfter(int64_t bytes);

@@ -88,23 +88,19 @@ void CScoreBoard::Load(CFrameTimer* timer, CKeyboard* keyboard, CBitmapFont* fon
 }
 
 int CScoreBoard::Save() {
+    m_strSaveError.clear();
     if (m_strPath.empty()) return 0;
-    const std::string temp = m_strPath + ".new";
-    PFile out;
-    if (!out.Open(temp.c_str(), "wb")) return 0;
-    bool ok = true;
+    std::string text;
     for (const HISCORE& row : m_table) {
         char number[16];
-        const int n = std::snprintf(number, sizeof number, "\t%d\n", static_cast<int>(row.nScore));
-        ok = ok && out.Write(row.strName.data(), row.strName.size()) == row.strName.size();
-        ok = ok && n > 0 && out.Write(number, static_cast<size_t>(n)) == static_cast<size_t>(n);
+        std::snprintf(number, sizeof number, "\t%d\n", static_cast<int>(row.nScore));
+        text += row.strName;
+        text += number;
     }
-    ok = ok && out.Flush();
-    out.Close();
-    // Only a whole table replaces the old file.
-    if (ok) ok = File_Rename(temp.c_str(), m_strPath.c_str());
-    if (!ok) File_Remove(temp.c_str());
-    return ok ? 1 : 0;
+    std::string reason;
+    if (File_Replace(m_strPath.c_str(), text.data(), text.size(), &reason)) return 1;
+    m_strSaveError = m_strPath + " cannot be saved! (" + reason + ")";
+    return 0;
 }
 
 int CScoreBoard::InsertScore() {

@@ -29,9 +29,11 @@ public:
     // Fatal on a missing collaborator or a missing file.
     void Load(CFrameTimer* timer, CKeyboard* keyboard, CBitmapFont* font, CBitmapFont* bonusFont,
               const char* path);
-    // Writes the table through a temporary file renamed over the old one, so
-    // a failed save leaves the old file whole. 1 on success, 0 on failure.
+    // Writes the table in one step (File_Replace): a failed save leaves the
+    // old file byte for byte. 1 on success, 0 on failure; GetSaveError then
+    // says what to tell the player.
     int Save();
+    const std::string& GetSaveError() const { return m_strSaveError; }
     // 1 when the current score went into the table (name entry follows).
     int InsertScore();
     void Release();
@@ -68,6 +70,7 @@ private:
     std::string m_strName;
     std::string m_strKeyChar;  // the character of the key just typed
     std::string m_strPath;
+    std::string m_strSaveError;
 
     int32_t m_nScore;
     std::string m_strScore;

@@ -141,7 +141,8 @@ TEST_F(ScoreBoardTest, SaveWritesTheFileLayoutAndReadsBackTheSame) {
     board.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
     ASSERT_EQ(board.Save(), 1);
     EXPECT_EQ(ReadBytes(path), "BOB\t700\n\t500\nCY\t30\nDEE\t20\nED\t10\n");
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "hiscores.dat");
 
     // A new row whose name was never confirmed is written with an empty name.
     board.DrawScore(25);
@@ -170,7 +171,9 @@ TEST_F(ScoreBoardTest, AFailedSaveLeavesTheOldFileWhole) {
         EXPECT_EQ(board.Save(), 0) << budget;
         File_FailWritesAfter(-1);
         EXPECT_EQ(ReadBytes(path), old) << budget;
-        EXPECT_FALSE(std::filesystem::exists(path + ".new")) << budget;
+        // No temporary file is left beside it.
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+            EXPECT_EQ(entry.path().filename(), "hiscores.dat") << budget;
     }
     EXPECT_EQ(board.Save(), 1);
     EXPECT_EQ(ReadBytes(path), table);

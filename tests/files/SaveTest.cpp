@@ -1,0 +1,120 @@
+// The high-score save at the end of a real game, against whatever a clumsy
+// player or a hostile one can leave at the temporary name or at the table
+// itself. Every case: nothing outside data/ is touched, nothing planted is
+// opened or changed, the table is the old one byte for byte or the whole new
+// one, the game ends within seconds, and a failed save says so with status 1.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/GameRun.h"
+
+namespace {
+using files::RunDir;
+
+// The game rewrites the table in its own layout, so the saved file differs
+// from this one and shows that a save happened.
+const char kOldTable[] = "ANN\t0050000\r\nBOB\t40000\r\nCY\t30000\r\nDEE\t20000\r\nED\t10000\r\n";
+const char kNewTable[] = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\nED\t10000\n";
+// The name today's save used, and so the first a hostile user would take.
+const char kTempName[] = "hiscores.dat.new";
+
+void Own(const std::string& path) { lchown(path.c_str(), files::GameUid(), files::GameUid()); }
+
+struct SaveCase {
+    const char* name;
+    std::function<bool(RunDir&)> plant;  // false: cannot be set up here (the case skips)
+    bool saves;
+    const char* reason;  // part of the message of a failed save
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+const SaveCase kCases[] = {
+    {"NothingInTheWay", [](RunDir&) { return true; }, true, ""},
+    {"TempIsSymlinkToAFileOutside",
+     [](RunDir& d) {
+         files::WriteAll(d.Outside("victim.txt"), "not the table\n");
+         Own(d.Outside("victim.txt"));
+         return symlink("../outside/victim.txt", d.Data(kTempName).c_str()) == 0;
+     },
+     true, ""},
+    {"TempIsSymlinkToAMissingFileOutside",
+     [](RunDir& d) { return symlink("../outside/created.txt", d.Data(kTempName).c_str()) == 0; }, true, ""},
+    {"TempIsSymlinkToTheTable",
+     [](RunDir& d) { return symlink("hiscores.dat", d.Data(kTempName).c_str()) == 0; }, true, ""},
+    {"TempIsHardLinkToTheTable",
+     [](RunDir& d) { return link(d.Data("hiscores.dat").c_str(), d.Data(kTempName).c_str()) == 0; }, true, ""},
+    {"TempIsFifo",
+     [](RunDir& d) {
+         // One the game may open: today's save then waits for a reader for ever.
+         if (mkfifo(d.Data(kTempName).c_str(), 0666) != 0) return false;
+         Own(d.Data(kTempName));
+         return true;
+     },
+     true, ""},
+    {"TempIsDirectory", [](RunDir& d) { return mkdir(d.Data(kTempName).c_str(), 0755) == 0; }, true, ""},
+    {"TempIsSomeoneElsesReadOnlyFile",
+     [](RunDir& d) {
+         // Root's file when the game runs as nobody; else the player's own.
+         files::WriteAll(d.Data(kTempName), "foreign\n");
+         return chmod(d.Data(kTempName).c_str(), 0444) == 0;
+     },
+     true, ""},
+    {"TableIsSymlinkToATableOutside",
+     [](RunDir& d) {
+         files::WriteAll(d.Outside("scores.dat"), kOldTable);
+         Own(d.Outside("scores.dat"));
+         unlink(d.Data("hiscores.dat").c_str());
+         return symlink("../outside/scores.dat", d.Data("hiscores.dat").c_str()) == 0;
+     },
+     false, "symbolic link"},
+    {"TableIsHardLinkToAFileOutside",
+     [](RunDir& d) { return link(d.Data("hiscores.dat").c_str(), d.Outside("scores.dat").c_str()) == 0; }, true, ""},
+    {"TableIsReadOnly", [](RunDir& d) { return chmod(d.Data("hiscores.dat").c_str(), 0444) == 0; }, false,
+     "read-only"},
+    {"DataDirectoryIsReadOnly", [](RunDir& d) { return chmod(d.Data().c_str(), 0555) == 0; }, false,
+     "Permission denied"},
+    {"FileSystemIsFull", [](RunDir& d) { return d.MountFullData(); }, false, "No space left on device"},
+};
+
+class SaveTest : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveTest, OldTableOrWholeNewOneAndNothingElseTouched) {
+    if (!files::HaveGame()) GTEST_SKIP() << "vornix-headless or the generated data missing";
+    const SaveCase& c = GetParam();
+    RunDir dir;
+    files::WriteAll(dir.Data("hiscores.dat"), kOldTable);
+    if (!c.plant(dir)) GTEST_SKIP() << c.name << " cannot be set up here (a tmpfs needs root)";
+    const files::Tree before = files::Snapshot(dir.Path());
+
+    const files::RunOutcome run = dir.Run();
+    ASSERT_FALSE(run.timedOut) << "the game hung at quit";
+    EXPECT_LT(run.seconds, 5.0);
+    EXPECT_FALSE(run.signaled) << run.err;
+
+    files::Tree want = before;
+    if (c.saves) {
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("cannot be saved")) << run.err;
+        std::string& table = want["data/hiscores.dat"];
+        table = table.substr(0, table.find(": ") + 2) + kNewTable;
+    } else {
+        EXPECT_EQ(1, run.status) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("data\\hiscores.dat cannot be saved!")) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.reason)) << run.err;
+    }
+    // Only the table may change, and only to the whole new one: no file
+    // outside data/, nothing planted, no temporary file left behind.
+    EXPECT_EQ("", files::TreeDiff(want, files::Snapshot(dir.Path())));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheTemporaryNameAndTheTable, SaveTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
