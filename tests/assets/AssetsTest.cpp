@@ -257,12 +257,21 @@ TEST_F(Maze, GhostBoxBlocksUpToAnOpenExit) {
     for (int r = Row(200); r <= Row(240); ++r) EXPECT_EQ(At(gc, r), 7) << "row " << r;
     ASSERT_TRUE(Open(gc, exitRow));
     EXPECT_TRUE(Open(gc - 1, exitRow) || Open(gc + 1, exitRow) || Open(gc, exitRow - 1));
-    // the ghost box picture shows only through code-7 cells
-    Bmp box = ReadBmp(kData + "ghostbox.bmp");
-    Rect f = Anims("ghostbox.dat")[0].frames[0];
-    for (int y = 200; y < 200 + f.h; y += 20)
-        for (int x = 290; x < 290 + f.w; x += 20) EXPECT_EQ(At(Col(x), Row(y)), 7) << x << "," << y;
-    (void)box;
+    // Every opaque pixel of the ghost box picture, drawn at (290, 200), falls
+    // on a code-7 cell: the picture shows only where nothing else is drawn.
+    const Bmp box = ReadBmp(kData + "ghostbox.bmp");
+    ASSERT_TRUE(box.error.empty()) << box.error;
+    const Rect f = Anims("ghostbox.dat")[0].frames[0];
+    ASSERT_LE(f.x + f.w, box.w);
+    ASSERT_LE(f.y + f.h, box.h);
+    int opaque = 0;
+    for (int dy = 0; dy < f.h; ++dy)
+        for (int dx = 0; dx < f.w; ++dx) {
+            if (box.At(f.x + dx, f.y + dy) == 0) continue;
+            ++opaque;
+            EXPECT_EQ(At(Col(290 + dx), Row(200 + dy)), 7) << "pixel " << dx << "," << dy;
+        }
+    EXPECT_GT(opaque, 0);
 }
 
 TEST_F(Maze, CorridorsAreOneCellWideWithoutDeadEnds) {

@@ -5,14 +5,14 @@
 
 namespace {
 
-// Exposes the step members the actors set and the animation table.
+// Exposes the step the actors set and the animation table.
 class StepSprite : public CAnimSprite {
 public:
     void SetStep(int step) {
         m_nStep = step;
         UpdateSteps();
     }
-    POINT Vec(int dir) const { return m_ptStepVec[dir]; }
+    POINT From(POINT p, int dir) const { return StepFrom(p, dir); }
     const ANIMATION& Anim(int a) const { return m_anims[a]; }
 };
 
@@ -131,17 +131,52 @@ TEST_F(AnimSpriteTest, DrawAnimationSharesTheNextFrameTime) {
     EXPECT_EQ("122", Run(sprite, 3));
 }
 
-TEST_F(AnimSpriteTest, StepVectors) {
+// Where one step leads, as the actors move: by the step size in the
+// direction, nowhere for DIR_NONE, and by a new size once the actor has set
+// it (the frightened ghosts' slow step is the same size, the player's too).
+TEST_F(AnimSpriteTest, AStepLeadsOneStepSizeInItsDirection) {
     StepSprite sprite;
-    for (int d = DIR_NONE; d <= DIR_RIGHT; ++d) EXPECT_EQ(0, sprite.Vec(d).x | sprite.Vec(d).y);
-    sprite.SetStep(4);
+    const POINT from = {100, 60};
     struct Case {
-        int dir, x, y;
-    } cases[] = {{DIR_NONE, 0, 0}, {DIR_LEFT, -4, 0}, {DIR_UP, 0, -4}, {DIR_DOWN, 0, 4}, {DIR_RIGHT, 4, 0}};
+        int step, dir, x, y;
+    } cases[] = {{0, DIR_LEFT, 100, 60}, {4, DIR_NONE, 100, 60}, {4, DIR_LEFT, 96, 60}, {4, DIR_UP, 100, 56},
+                 {4, DIR_DOWN, 100, 64},  {4, DIR_RIGHT, 104, 60}, {20, DIR_RIGHT, 120, 60}, {20, DIR_UP, 100, 40}};
     for (const Case& c : cases) {
-        EXPECT_EQ(c.x, sprite.Vec(c.dir).x) << c.dir;
-        EXPECT_EQ(c.y, sprite.Vec(c.dir).y) << c.dir;
+        sprite.SetStep(c.step);
+        const POINT to = sprite.From(from, c.dir);
+        EXPECT_EQ(c.x, to.x) << "step " << c.step << " dir " << c.dir;
+        EXPECT_EQ(c.y, to.y) << "step " << c.step << " dir " << c.dir;
     }
+}
+
+// The extra life's end: a run without a loop is finished once its last
+// frame has shown for that frame's whole delay; Restart and a new
+// animation start it again.
+TEST_F(AnimSpriteTest, FinishedOnceTheLastFrameHasShownItsTime) {
+    CAnimSprite once;
+    LoadTwo(once, 0);  // frames 0, 1, 2 for 5 each
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        once.Restart();
+        std::string shown, finished;
+        for (int i = 0; i < 20; ++i, NextFrame()) {
+            finished += once.IsFinished() ? 'F' : '-';
+            shown += static_cast<char>('0' + DrawShown(once));
+        }
+        // Frame 0 from the restart to its end 5 frames on, then 1 and 2 for 5.
+        EXPECT_EQ("00000011111222222222", shown);
+        EXPECT_EQ("----------------FFFF", finished);  // the last frame's five draws, then done
+    }
+    once.SetAnimation(0, 2);
+    EXPECT_FALSE(once.IsFinished()) << "a new animation starts unfinished";
+
+    // A loop leaves its last frame again: not finished while it is elsewhere.
+    CAnimSprite looping;
+    LoadTwo(looping, 1);
+    looping.Restart();
+    Run(looping, 17);  // frame 0 again from the sixteenth draw on
+    EXPECT_EQ(0, looping.GetFrame());
+    EXPECT_FALSE(looping.IsFinished());
 }
 
 TEST_F(AnimSpriteTest, LimitsAndBadIndices) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "WorldFixture.h"
 #include "platform/File.h"
+#include "platform/Video.h"
 #include "platform/InputDevice.h"
 
 namespace wt {
@@ -157,14 +159,54 @@ TEST_F(GhostSoakTest, LoadsTheGeneratedData) {
     // The player's start and the ghosts' first decision point are open.
     EXPECT_EQ(w.level.HitsWall({311, 381, 329, 399}), 0);
     EXPECT_EQ(w.level.HitsWall({311, 181, 329, 199}), 0);
-    // A frame of everything (under the sanitizers: every blit stays inside
-    // its surfaces).
+    // A frame of everything: the maze stays inside its 27 x 23 cells, and
+    // the player and each ghost draw inside their own 20 x 20 box and
+    // nowhere else (under the sanitizers, every blit also stays inside its
+    // surfaces).
+    auto screen = [&w] {
+        const PSurface* back = w.display.GetBackBuffer();
+        std::vector<uint8_t> s(VIDEO_WIDTH * VIDEO_HEIGHT);
+        for (int y = 0; y < VIDEO_HEIGHT; ++y)
+            for (int x = 0; x < VIDEO_WIDTH; ++x) s[y * VIDEO_WIDTH + x] = back->pixels[y * back->pitch + x];
+        return s;
+    };
+    // Pixels that changed, and how many of them lie outside the box.
+    auto changes = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, RECT box, int* outside) {
+        int n = 0;
+        *outside = 0;
+        for (int y = 0; y < VIDEO_HEIGHT; ++y)
+            for (int x = 0; x < VIDEO_WIDTH; ++x) {
+                if (a[y * VIDEO_WIDTH + x] == b[y * VIDEO_WIDTH + x]) continue;
+                ++n;
+                *outside += x < box.left || x >= box.right || y < box.top || y >= box.bottom;
+            }
+        return n;
+    };
+    const RECT maze = {MAZE_LEFT, 0, MAZE_LEFT + CELL_SIZE * MAZE_COLS, CELL_SIZE * MAZE_ROWS};
     w.display.Clear(0);
-    w.level.Draw();
-    w.level.DrawFlashing();
-    w.level.DrawBorder();
+    const std::vector<uint8_t> black = screen();
+    int outside = 0;
+    for (auto draw : {&CLevel::Draw, &CLevel::DrawFlashing, &CLevel::DrawBorder}) {
+        w.display.Clear(0);
+        (w.level.*draw)();
+        EXPECT_GT(changes(black, screen(), maze, &outside), 20000);
+        EXPECT_EQ(outside, 0);
+    }
+    w.display.Clear(0);
+    std::vector<uint8_t> before = screen();
     w.player.Draw();
-    for (CGhost& g : w.ghosts) g.Draw();
+    std::vector<uint8_t> after = screen();
+    EXPECT_GT(changes(before, after, {310, 380, 330, 400}, &outside), 50) << "the player";
+    EXPECT_EQ(outside, 0) << "the player";
+    for (CGhost& g : w.ghosts) {
+        g.SetAnimation(GHOST_ANIM_UP, 0);  // a walking ghost, always drawn in full
+        w.display.Clear(0);
+        before = screen();
+        g.Draw();
+        after = screen();
+        EXPECT_GT(changes(before, after, {310, 240, 330, 260}, &outside), 50) << "a ghost";
+        EXPECT_EQ(outside, 0) << "a ghost";
+    }
 }
 
 }  // namespace

@@ -217,14 +217,23 @@ TEST_F(PlayerTest, ContactRectangleCountsTouchingEdges) {
     EXPECT_EQ(p.HitTest({305, 374, 315, 384}), 0);
 }
 
-TEST_F(PlayerTest, ScoreAndLives) {
+// A respawn (Reset) keeps the score and the lives left and puts the player
+// back at the start standing still; a new game starts from 0 with 3 lives.
+TEST_F(PlayerTest, ARespawnKeepsScoreAndLivesANewGameStartsAgain) {
     CPlayer& p = world->player;
+    EXPECT_EQ(p.GetScore(), 0);
+    EXPECT_EQ(p.GetLives(), 3);
     p.AddScore(250);
     p.LoseLife();
-    p.AddLife();
-    p.AddLife();
+    p.LoseLife();
+    p.Place({270, 380}, DIR_LEFT);
+    p.Reset();
     EXPECT_EQ(p.GetScore(), 250);
-    EXPECT_EQ(p.GetLives(), 4);
+    EXPECT_EQ(p.GetLives(), 1);
+    EXPECT_EQ(Pos().x, 310);
+    EXPECT_EQ(Pos().y, 380);
+    EXPECT_EQ(p.GetDirection(), DIR_NONE);
+    p.AddLife();
     p.NewGame();
     EXPECT_EQ(p.GetScore(), 0);
     EXPECT_EQ(p.GetLives(), 3);
