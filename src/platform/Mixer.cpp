@@ -35,16 +35,16 @@ namespace {
 SoundEventHook g_hook = nullptr;
 
 // Gains in 1/65536: unity adds the samples as they are.
-constexpr int32_t UNITY_GAIN = 1 << 16;
-std::atomic<int32_t> g_musicGain{UNITY_GAIN};
-std::atomic<int32_t> g_soundGain{UNITY_GAIN};
+constexpr int32_t kUnityGain = 1 << 16;
+std::atomic<int32_t> g_musicGain{kUnityGain};
+std::atomic<int32_t> g_soundGain{kUnityGain};
 
 int32_t GainOf(int percent) {
     const int p = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-    return int32_t((int64_t(p) * UNITY_GAIN + 50) / 100);
+    return int32_t((int64_t(p) * kUnityGain + 50) / 100);
 }
 
-constexpr uint64_t MAX_BUFFER_SAMPLES = 0x0FFFFFFF / 2;
+constexpr uint64_t kMaxBufferSamples = 0x0FFFFFFF / 2;
 
 void Notify(const PSoundBuffer* buffer, SoundEvent event) {
     SoundEventHook hook = g_hook;
@@ -140,8 +140,8 @@ PSoundBuffer* Snd_CreateBuffer(PSoundDevice* device, const PAudioFormat& format,
     if (inFrames == 0) return nullptr;
     const uint64_t outFrames64 = uint64_t(inFrames) * SND_DEVICE_RATE / format.samplesPerSec;
     // A tiny rate would blow a small file up to gigabytes; one buffer holds
-    // at most MAX_BUFFER_SAMPLES (about 100 minutes).
-    if (outFrames64 > MAX_BUFFER_SAMPLES) return nullptr;
+    // at most kMaxBufferSamples (about 100 minutes).
+    if (outFrames64 > kMaxBufferSamples) return nullptr;
     const uint32_t outFrames = outFrames64 == 0 ? 1 : uint32_t(outFrames64);
 
     PSoundBuffer* buffer = new (std::nothrow) PSoundBuffer;
@@ -246,12 +246,12 @@ uint32_t Snd_GetStatus(const PSoundBuffer* buffer) {
 
 void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames) {
     if (!out) return;
-    constexpr uint32_t CHUNK = 256;
-    int32_t acc[CHUNK];
+    constexpr uint32_t kChunk = 256;
+    int32_t acc[kChunk];
     const int32_t musicGain = g_musicGain.load(std::memory_order_relaxed);
     const int32_t soundGain = g_soundGain.load(std::memory_order_relaxed);
     while (frames > 0) {
-        const uint32_t n = frames < CHUNK ? frames : CHUNK;
+        const uint32_t n = frames < kChunk ? frames : kChunk;
         std::memset(acc, 0, sizeof acc);
         for (PSoundBuffer* b = device ? device->first : nullptr; b; b = b->next) {
             uint32_t done = 0;
@@ -260,7 +260,7 @@ void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames) {
                 const uint32_t run = left < n - done ? left : n - done;
                 const int16_t* src = b->samples + b->position;
                 const int32_t gain = b->looping ? musicGain : soundGain;
-                if (gain == UNITY_GAIN) {
+                if (gain == kUnityGain) {
                     for (uint32_t i = 0; i < run; ++i) acc[done + i] += src[i];
                 } else {
                     // |sample x gain| <= 2^31: fits in 32 bits.
