@@ -34,11 +34,6 @@ public:
     void SetFrame(int frame) { m_nFrame = frame; }
     int GetFrameCount(int anim) const;
     int GetAnimationCount() const { return m_nAnims; }
-    // Display time of one frame; 0 for indices outside the arrays.
-    int GetFrameDelay(int anim, int frame) const {
-        if (anim < 0 || anim >= MAX_ANIMS || frame < 0 || frame >= MAX_ANIM_FRAMES) return 0;
-        return m_anims[anim].nDelays[frame];
-    }
     void Restart();
     // True once the current animation has shown its last frame for that
     // frame's whole delay (counted from the draw that reached it); a looping
