@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -220,6 +222,142 @@ TEST(AssetAnimations, WalkingDirectionsLookDifferent) {
             EXPECT_TRUE(differ(ghost, g[size_t(a + 2)].frames[0], g[size_t(b + 2)].frames[0])) << a << " " << b;
         }
     EXPECT_TRUE(differ(ghost, g[6].frames[0], g[7].frames.back())) << "flashing never shows the warning colour";
+}
+
+// ------------------------------------------------------- frightened look
+namespace {
+struct Rgb {
+    double r, g, b;
+};
+
+std::vector<Rgb> GamePalette() {
+    const std::vector<std::string> lines = ReadLines(kData + "palette.pal");
+    std::vector<Rgb> pal;
+    for (size_t i = 3; i < lines.size() && pal.size() < 256; ++i) {
+        int32_t c[3];
+        DatFields(lines[i].c_str(), ' ', c, 3);
+        pal.push_back({double(c[0]), double(c[1]), double(c[2])});
+    }
+    return pal;
+}
+
+double Linear(double c) {
+    c /= 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// Relative luminance and contrast ratio, as the WCAG define them.
+double Luminance(const Rgb& c) { return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b); }
+double Contrast(const Rgb& a, const Rgb& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// CIE 1976 colour difference in L*a*b* (D65): about 2 is just noticeable,
+// over 25 two colours read as different colours.
+double DeltaE(const Rgb& p, const Rgb& q) {
+    auto lab = [](const Rgb& c, double out[3]) {
+        const double r = Linear(c.r), g = Linear(c.g), b = Linear(c.b);
+        const double xyz[3] = {(0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047, 0.2126 * r + 0.7152 * g + 0.0722 * b,
+                               (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883};
+        double f[3];
+        for (int i = 0; i < 3; ++i) f[i] = xyz[i] > 0.008856 ? std::cbrt(xyz[i]) : 7.787 * xyz[i] + 16.0 / 116.0;
+        out[0] = 116 * f[1] - 16;
+        out[1] = 500 * (f[0] - f[1]);
+        out[2] = 200 * (f[1] - f[2]);
+    };
+    double a[3], b[3];
+    lab(p, a);
+    lab(q, b);
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The colour index covering most of the frames (transparent 0 left out):
+// the face colour of a tile.
+int MainColour(const Bmp& img, const std::vector<Rect>& frames) {
+    std::map<int, int> count;
+    for (const Rect& r : frames)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (img.At(x, y)) ++count[img.At(x, y)];
+    int best = 0, most = 0;
+    for (const auto& [index, n] : count)
+        if (n > most) best = index, most = n;
+    return best;
+}
+
+// The visible pixels of the frames, darkest first. A shaded sprite's body
+// colour is its median: half of it is at least that light, whatever its
+// highlights and its face.
+std::vector<int> ByLuminance(const Bmp& img, const std::vector<Rect>& frames, const std::vector<Rgb>& pal) {
+    std::vector<int> px;
+    for (const Rect& r : frames)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (img.At(x, y)) px.push_back(img.At(x, y));
+    std::stable_sort(px.begin(), px.end(),
+                     [&pal](int a, int b) { return Luminance(pal[size_t(a)]) < Luminance(pal[size_t(b)]); });
+    return px;
+}
+}  // namespace
+
+// Frightened and flashing ghosts must stand out from the maze and from the
+// four ghosts: each look's body colour against the wall tiles' main colour
+// and the corridor floor (contrast ratio at least 3 : 1, and so for three
+// quarters of its pixels at least), and against every ghost's body colour
+// (a clearly different colour).
+TEST(AssetAnimations, FrightenedGhostsStandOutFromTheMazeAndTheGhosts) {
+    const std::vector<Rgb> pal = GamePalette();
+    ASSERT_EQ(pal.size(), 256u);
+    const Bmp tiles = ReadBmp(kData + "tiles.bmp");
+    const std::vector<Rect> t = FrameRects(ReadLines(kData + "tiles.dat"));
+    ASSERT_EQ(t.size(), 10u);
+    const Rgb wall = pal[size_t(MainColour(tiles, {t[1], t[2], t[3], t[4]}))];
+    const Rgb floor = pal[size_t(MainColour(tiles, {t[0], t[5]}))];
+    const auto g = Anims("ghost.dat");
+    ASSERT_GE(g.size(), 8u);
+    std::vector<Rgb> ghosts;
+    for (const char* name : {"ghost01", "ghost02", "ghost03", "ghost04"})
+    {
+        const std::vector<int> px = ByLuminance(ReadBmp(kData + name + ".bmp"), g[2].frames, pal);
+        ASSERT_FALSE(px.empty()) << name;
+        ghosts.push_back(pal[size_t(px[px.size() / 2])]);
+    }
+
+    // The flashing look blinks between the frightened look and white.
+    const struct {
+        const char* look;
+        std::vector<Rect> frames;
+    } looks[] = {
+        {"frightened", g[6].frames},
+        {"flashing, frightened half", {g[7].frames[0], g[7].frames[1]}},
+        {"flashing, white half", {g[7].frames[2], g[7].frames[3]}},
+    };
+    for (const char* name : {"ghost01", "ghost02", "ghost03", "ghost04"}) {
+        const Bmp img = ReadBmp(kData + name + ".bmp");
+        for (const auto& l : looks) {
+            SCOPED_TRACE(std::string(name) + ", " + l.look);
+            const std::vector<int> px = ByLuminance(img, l.frames, pal);
+            ASSERT_FALSE(px.empty());
+            const Rgb body = pal[size_t(px[px.size() / 2])];
+            const double toWall = Contrast(body, wall), toFloor = Contrast(body, floor);
+            size_t standOut = 0;
+            for (int i : px) standOut += Contrast(pal[size_t(i)], wall) >= 3.0 && Contrast(pal[size_t(i)], floor) >= 3.0;
+            const double share = double(standOut) / double(px.size());
+            EXPECT_GE(share, 0.75);
+            double nearest = 1e9;
+            for (size_t k = 0; k < ghosts.size(); ++k) {
+                nearest = std::min(nearest, DeltaE(body, ghosts[k]));
+                EXPECT_GE(DeltaE(body, ghosts[k]), 30.0) << "ghost " << k + 1;
+            }
+            if (std::string(name) == "ghost01")
+                std::printf("  %-26s body %.2f : 1 to the wall, %.2f : 1 to the floor (%.0f %% of it at 3 : 1 or more); "
+                            "nearest ghost colour dE %.0f\n",
+                            l.look, toWall, toFloor, 100 * share, nearest);
+            EXPECT_GE(toWall, 3.0);
+            EXPECT_GE(toFloor, 3.0);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- maze

@@ -290,7 +290,11 @@ void Spirit(Canvas& cv, int ox, int oy, int ramp, int mode, int look, int phase,
             }
             if (!in || !DitherOn(x, y, reveal)) continue;
             double l = Light(dx, std::min(dy, 7.0), 8.0) - std::max(0.0, dy - 6.0) * 0.04;
-            cv.Put(ox + x, oy + y, Shade(ramp + 1, 7, l));
+            // Frightened spirits are pale ice blue from the two lightest
+            // shades only: every part of the body stands out from the dark
+            // stone and floor (contrast over 4 : 1), and no ghost is blue.
+            const int shade = mode == 1 ? (l > 0.45 ? PAL_FRIGHT + 7 : PAL_FRIGHT + 6) : Shade(ramp + 1, 7, l);
+            cv.Put(ox + x, oy + y, shade);
         }
     if (reveal < 0.3 || look == -2) return;
     if (mode == 0) {
@@ -305,7 +309,8 @@ void Spirit(Canvas& cv, int ox, int oy, int ramp, int mode, int look, int phase,
             cv.Put(ox + x0 + 1, oy + y0 - 1, ramp + 1);
         }
     } else {
-        int eye = mode == 1 ? PAL_WARN + 7 : PAL_RED + 3;
+        // A dark frightened face on the pale body; a red one on the white flash.
+        int eye = mode == 1 ? PAL_FRIGHT + 0 : PAL_RED + 3;
         cv.Fill(ox + int(cx) - 3, oy + int(cy) - 1, 2, 2, eye);
         cv.Fill(ox + int(cx) + 2, oy + int(cy) - 1, 2, 2, eye);
         for (int i = 0; i < 9; ++i) cv.Put(ox + int(cx) - 4 + i, oy + int(cy) + 4 - ((i + phase) % 2), eye);

@@ -74,23 +74,36 @@ std::vector<double> FadeTail(std::vector<double> buf) {
 
 std::vector<double> Buffer(double seconds) { return std::vector<double>(size_t(seconds * kRate), 0.0); }
 
-constexpr double kEffectPeak = 0.62, kMusicPeak = 0.2;
+// Peak levels, as fractions of full scale. The mixer adds the playing sounds
+// and clamps at full scale; these levels leave room for the loudest overlap
+// the game can produce, so the clamp never acts on our own sounds: the two
+// music layers, four ghost sounds at once (each ghost dying or materialising,
+// never both), the warning or the super pill (never both), a pill with the
+// level-clear chime and the death wail in the same pass, the extra life and
+// two bonus sounds, every one at its peak in the same sample. That sum is
+// 0.92 of full scale (tests/assets checks it through the real mixer). The
+// music sits about 7 dB (RMS) under the effects.
+constexpr double kLevel = 0.098;
+constexpr double kGhostPeak = 0.8 * kLevel;   // ghost eaten, ghost materialises
+constexpr double kEffectPeak = kLevel;        // pills, level clear, death, extra life
+constexpr double kSoftPeak = 0.8 * kLevel;    // warning, bonus sounds
+constexpr double kMusicPeak = 0.31 * kLevel;  // each of the two layers
 
 // A note list: start and length in seconds (or beats for the music), pitch.
 struct N {
     double at, len, midi;
 };
 
-std::vector<int16_t> Sequence(double seconds, const std::vector<N>& notes, const Voice& v, double amp = 1.0) {
+std::vector<int16_t> Sequence(double seconds, const std::vector<N>& notes, const Voice& v, double peak) {
     std::vector<double> buf = Buffer(seconds);
-    for (const N& n : notes) Note(buf, false, n.at, n.len, Midi(n.midi), Midi(n.midi), amp, v);
-    return ToPcm(FadeTail(buf), kEffectPeak);
+    for (const N& n : notes) Note(buf, false, n.at, n.len, Midi(n.midi), Midi(n.midi), 1.0, v);
+    return ToPcm(FadeTail(buf), peak);
 }
 
-std::vector<int16_t> Glide(double seconds, double f0, double f1, const Voice& v) {
+std::vector<int16_t> Glide(double seconds, double f0, double f1, const Voice& v, double peak) {
     std::vector<double> buf = Buffer(seconds);
     Note(buf, false, 0.0, seconds - v.release, f0, f1, 1.0, v);
-    return ToPcm(FadeTail(buf), kEffectPeak);
+    return ToPcm(FadeTail(buf), peak);
 }
 
 // ------------------------------------------------------------- music
@@ -151,10 +164,10 @@ std::vector<int16_t> MusicMelody() {
 
 void MakeSounds(AssetSet& out) {
     Voice blip{Wave::Triangle, 0.003, 0.03, 0.01};
-    out.AddFile("reg_pill.wav", EncodeWav(Sequence(0.09, {{0.0, 0.035, 79}, {0.04, 0.035, 86}}, blip)));
+    out.AddFile("reg_pill.wav", EncodeWav(Sequence(0.09, {{0.0, 0.035, 79}, {0.04, 0.035, 86}}, blip, kEffectPeak)));
 
     Voice chime{Wave::Soft, 0.004, 0.12, 0.04};
-    out.AddFile("super_pill.wav", EncodeWav(Sequence(0.5, {{0.0, 0.09, 72}, {0.08, 0.09, 76}, {0.16, 0.09, 79}, {0.24, 0.2, 84}}, chime)));
+    out.AddFile("super_pill.wav", EncodeWav(Sequence(0.5, {{0.0, 0.09, 72}, {0.08, 0.09, 76}, {0.16, 0.09, 79}, {0.24, 0.2, 84}}, chime, kEffectPeak)));
 
     {  // warning: a wavering two-tone siren, fading over two seconds
         std::vector<double> buf = Buffer(2.0);
@@ -164,13 +177,13 @@ void MakeSounds(AssetSet& out) {
             Note(buf, false, at, 0.11, Midi(81), Midi(84), amp, siren);
             Note(buf, false, at + 0.125, 0.11, Midi(84), Midi(81), amp, siren);
         }
-        out.AddFile("super_warning.wav", EncodeWav(ToPcm(FadeTail(buf), kEffectPeak)));
+        out.AddFile("super_warning.wav", EncodeWav(ToPcm(FadeTail(buf), kSoftPeak)));
     }
 
     Voice bell{Wave::Soft, 0.005, 0.35, 0.25};
     out.AddFile("winlevel.wav", EncodeWav(Sequence(2.1, {{0.0, 0.15, 72}, {0.15, 0.15, 76}, {0.3, 0.15, 79}, {0.45, 0.3, 84},
                                                          {0.8, 0.15, 79}, {0.95, 0.15, 84}, {1.1, 0.6, 88}, {1.1, 0.6, 81}},
-                                                        bell)));
+                                                        bell, kEffectPeak)));
 
     {  // the creature fades: a falling, wobbling wail and two low thumps
         std::vector<double> buf = Buffer(2.0);
@@ -183,20 +196,20 @@ void MakeSounds(AssetSet& out) {
     }
 
     Voice shimmer{Wave::Sine, 0.05, 0.0, 0.12, 0.06, 18.0};
-    out.AddFile("materialize.wav", EncodeWav(Glide(0.55, 220, 880, shimmer)));
+    out.AddFile("materialize.wav", EncodeWav(Glide(0.55, 220, 880, shimmer, kGhostPeak)));
 
     Voice zap{Wave::Square, 0.003, 0.15, 0.05};
-    out.AddFile("ghost_die.wav", EncodeWav(Glide(0.4, 1400, 180, zap)));
+    out.AddFile("ghost_die.wav", EncodeWav(Glide(0.4, 1400, 180, zap, kGhostPeak)));
 
-    out.AddFile("1up.wav", EncodeWav(Sequence(0.7, {{0.0, 0.08, 79}, {0.09, 0.08, 84}, {0.18, 0.08, 88}, {0.27, 0.3, 91}}, chime)));
+    out.AddFile("1up.wav", EncodeWav(Sequence(0.7, {{0.0, 0.08, 79}, {0.09, 0.08, 84}, {0.18, 0.08, 88}, {0.27, 0.3, 91}}, chime, kEffectPeak)));
 
     Voice sparkle{Wave::Sine, 0.002, 0.06, 0.05};
-    out.AddFile("bonus_start.wav", EncodeWav(Sequence(0.45, {{0.0, 0.05, 93}, {0.06, 0.05, 96}, {0.12, 0.05, 91}, {0.18, 0.05, 98}, {0.24, 0.1, 100}}, sparkle)));
+    out.AddFile("bonus_start.wav", EncodeWav(Sequence(0.45, {{0.0, 0.05, 93}, {0.06, 0.05, 96}, {0.12, 0.05, 91}, {0.18, 0.05, 98}, {0.24, 0.1, 100}}, sparkle, kSoftPeak)));
 
-    out.AddFile("bonus_end.wav", EncodeWav(Sequence(0.4, {{0.0, 0.12, 76}, {0.14, 0.18, 69}}, chime)));
+    out.AddFile("bonus_end.wav", EncodeWav(Sequence(0.4, {{0.0, 0.12, 76}, {0.14, 0.18, 69}}, chime, kSoftPeak)));
 
     Voice chirp{Wave::Triangle, 0.003, 0.08, 0.04};
-    out.AddFile("bonus_eat.wav", EncodeWav(Glide(0.25, 620, 1500, chirp)));
+    out.AddFile("bonus_eat.wav", EncodeWav(Glide(0.25, 620, 1500, chirp, kSoftPeak)));
 
     out.AddFile("music1.wav", EncodeWav(MusicBed()));
     out.AddFile("music2.wav", EncodeWav(MusicMelody()));
