@@ -431,6 +431,7 @@ def main():
     ap.add_argument("--packager", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--bench")
+    ap.add_argument("--parts", default="12345", help="which parts to run (the first always runs)")
     args = ap.parse_args()
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
@@ -442,10 +443,15 @@ def main():
     try:
         results, site = part_same_game(args, out, b)
         colour = player_colour(open(os.path.join(out, "headless-game_deaths", "get_ready.png"), "rb").read())
-        part_real_input(args, out, b, site, colour)
-        part_missing_title(args, out, b)
-        part_no_storage(args, out, site)
-        ok, _ = part_bench(args, out, b, site, results)
+        if "2" in args.parts:
+            part_real_input(args, out, b, site, colour)
+        if "3" in args.parts:
+            part_missing_title(args, out, b)
+        if "4" in args.parts:
+            part_no_storage(args, out, site)
+        ok = True
+        if "5" in args.parts:
+            ok, _ = part_bench(args, out, b, site, results)
         if not ok:
             # A busy machine: measured once more, and it must miss again.
             print("  a goal was missed; measuring once more")
