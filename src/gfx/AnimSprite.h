@@ -46,6 +46,12 @@ public:
 protected:
     // The frame clock's count; 0 before Load.
     int Now() const;
+    // An actor's speed: step pixels every interval frames.
+    void SetSpeed(int step, int interval) {
+        m_nStep = step;
+        m_nStepInterval = interval;
+        UpdateSteps();
+    }
     // Where one step in dir leads from p.
     POINT StepFrom(POINT p, int dir) const { return {p.x + m_ptStepVec[dir].x, p.y + m_ptStepVec[dir].y}; }
     // The frame step of every animated draw: when frame's time is up, the

@@ -101,15 +101,11 @@ void CGhost::SetFlashing(int flag) {
 }
 
 void CGhost::SetNormalSpeed() {
-    m_nStep = ACTOR_STEP;
-    m_nStepInterval = kNormalInterval;
-    UpdateSteps();
+    SetSpeed(ACTOR_STEP, kNormalInterval);
 }
 
 void CGhost::SetFrightenedSpeed() {
-    m_nStep = ACTOR_STEP;
-    m_nStepInterval = kFrightenedInterval;
-    UpdateSteps();
+    SetSpeed(ACTOR_STEP, kFrightenedInterval);
 }
 
 void CGhost::MoveTo(POINT p) {

@@ -71,9 +71,7 @@ void CPlayer::NewGame() {
 
 void CPlayer::Reset() {
     m_nDir = DIR_NONE;
-    m_nStep = ACTOR_STEP;
-    m_nStepInterval = kStepInterval;
-    UpdateSteps();
+    SetSpeed(ACTOR_STEP, kStepInterval);
     SetAnimation(PLAYER_ANIM_LEFT, 0);
     m_bSuperOn = 0;
     m_bFrightOn = 0;

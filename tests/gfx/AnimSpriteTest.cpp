@@ -8,10 +8,7 @@ namespace {
 // Exposes the step the actors set and the animation table.
 class StepSprite : public CAnimSprite {
 public:
-    void SetStep(int step) {
-        m_nStep = step;
-        UpdateSteps();
-    }
+    void SetStep(int step) { SetSpeed(step, 1); }
     POINT From(POINT p, int dir) const { return StepFrom(p, dir); }
     const ANIMATION& Anim(int a) const { return m_anims[a]; }
 };
