@@ -32,6 +32,9 @@ constexpr const char* kUsage =
     "                   PASS press BUTTON | PASS release BUTTON  (0 left, 1 right)\n"
     "                   PASS shot NAME                   (after that pass, write NAME.png)\n"
     "                   PASS close                       (the window is closed)\n"
+    "                 a recorded game starts with its header, at pass 0:\n"
+    "                   0 version V                      (the game's version; another is refused)\n"
+    "                   0 seed N                         (the random seed, 0 to 4294967295)\n"
     "  --trace FILE   write one JSON line of game state after every pass\n"
     "  --shots DIR    directory for the shots (default: the current directory)\n"
     "  --passes N     end after pass N (default: after the pass of the last event)\n"
@@ -45,6 +48,7 @@ constexpr int32_t kPassesAfterQuit = 10000;
 struct Run {
     DriverProbe probe = nullptr;
     std::vector<ScriptEvent> script;
+    ScriptHeader header;
     size_t nextEvent = 0;
     size_t passFirstEvent = 0;  // script events of the open pass: [passFirstEvent, nextEvent)
     int32_t endPass = 0;
@@ -231,7 +235,7 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
         std::vector<char> text;
         if (!ReadWholeFile(scriptPath, &text)) return UsageError("cannot read the script %s", scriptPath);
         char error[256];
-        if (!Script_Parse(text.data(), text.size(), &g_run.script, error, sizeof error)) {
+        if (!Script_Parse(text.data(), text.size(), &g_run.script, error, sizeof error, &g_run.header)) {
             std::string message = std::string(scriptPath) + ": " + error;
             return UsageError("%s", message.c_str());
         }
@@ -253,6 +257,7 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
         std::fprintf(stderr, "vornix-headless: the script's events after pass %d are not used\n",
                      static_cast<int>(passes));
 
+    if (g_run.header.hasSeed) Headless_SetRandomSeed(g_run.header.seed);
     g_run.probe = probe;
     Headless_SetAudioCapture(!g_run.audioPath.empty());
     Snd_SetEventHook(OnSoundEvent);

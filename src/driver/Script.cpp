@@ -71,6 +71,45 @@ struct Parser {
         return false;
     }
 
+    // A pass-0 line: "0 version V" or "0 seed N".
+    bool Header(const Token* tok, size_t count, ScriptHeader* header) {
+        char quoted[48];
+        if (count < 2) return Fail("an event is missing after the pass number");
+        const Token& verb = tok[1];
+        const bool isSeed = Equals(verb, "seed");
+        if (!isSeed && !Equals(verb, "version"))
+            return Fail("pass 0 holds only the header (version, seed); events start at pass 1");
+        if (count != 3) {
+            Quote(verb, quoted, sizeof quoted);
+            return Fail("'%s' takes 1 argument, not %d", quoted, static_cast<int>(count - 2));
+        }
+        if (isSeed) {
+            if (header->hasSeed) return Fail("a second seed");
+            uint64_t v = 0;
+            bool ok = tok[2].size > 0 && tok[2].size <= 10;
+            for (size_t i = 0; ok && i < tok[2].size; ++i) {
+                const char c = tok[2].text[i];
+                ok = c >= '0' && c <= '9';
+                v = v * 10 + static_cast<uint64_t>(c - '0');
+            }
+            if (!ok || v > UINT32_MAX) {
+                Quote(tok[2], quoted, sizeof quoted);
+                return Fail("seed '%s' is not a whole number from 0 to 4294967295", quoted);
+            }
+            header->hasSeed = true;
+            header->seed = static_cast<uint32_t>(v);
+            return true;
+        }
+        if (header->hasVersion) return Fail("a second version");
+        if (!Equals(tok[2], SCRIPT_GAME_VERSION)) {
+            Quote(tok[2], quoted, sizeof quoted);
+            return Fail("recorded by version %s of the game; this is version %s, which may play it differently",
+                        quoted, SCRIPT_GAME_VERSION);
+        }
+        header->hasVersion = true;
+        return true;
+    }
+
     bool Event(const Token* tok, size_t count, ScriptEvent* ev) {
         char quoted[48];
         std::memset(ev, 0, sizeof *ev);
@@ -164,11 +203,14 @@ bool Script_IsPlainFileName(const char* name, size_t length) {
     return true;
 }
 
-bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, char* error,
-                          size_t errorSize) {
+bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, char* error, size_t errorSize,
+                  ScriptHeader* header) {
     if (error && errorSize) error[0] = '\0';
     if (!out || (!text && size)) return false;
     out->clear();
+    ScriptHeader ownHeader;
+    if (!header) header = &ownHeader;
+    *header = ScriptHeader();
     Parser parser{error, errorSize, 0};
     size_t pos = 0;
     while (pos < size) {
@@ -195,6 +237,10 @@ bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, 
         pos = end + 1;
         if (count == 0) continue;
         if (tooMany) return parser.Fail("too many fields");
+        if (Equals(tok[0], "0")) {
+            if (!parser.Header(tok, count, header)) return false;
+            continue;
+        }
         ScriptEvent ev;
         if (!parser.Event(tok, count, &ev)) return false;
         out->push_back(ev);

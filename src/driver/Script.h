@@ -20,10 +20,25 @@ struct ScriptEvent {
     char name[SCRIPT_MAX_NAME + 1];  // shot name
 };
 
+// The game version a recording is made with and replayed by: another
+// version's game may take another course from the same input.
+constexpr const char* SCRIPT_GAME_VERSION = VX_VERSION;
+
+// Pass 0 holds the header of a recorded game, before any pass reads input:
+// "0 version V" (the game that recorded it; another version is refused) and
+// "0 seed N" (the random seed the game drew, 0 to 4294967295, used in place
+// of the tick count). Each at most once; both optional.
+struct ScriptHeader {
+    bool hasSeed = false;
+    uint32_t seed = 0;
+    bool hasVersion = false;
+};
+
 // Parses a whole script. On success `out` holds the events sorted by pass,
-// in file order within a pass. On failure returns false and writes
-// "line N: ..." into error.
-bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, char* error, size_t errorSize);
+// in file order within a pass, and `header` (when given) the header. On
+// failure returns false and writes "line N: ..." into error.
+bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, char* error, size_t errorSize,
+                  ScriptHeader* header = nullptr);
 
 // Letters, digits, '-', '_' and '.', not "." or "..", at most SCRIPT_MAX_NAME
 // characters: safe as one path component.

@@ -7,7 +7,7 @@
 #include "gfx/FatalError.h"
 #include "platform/Platform.h"
 
-void SeedRandom() { std::srand(Sys_GetTickCount()); }
+void SeedRandom() { std::srand(Sys_GetRandomSeed()); }
 
 CGame::CGame()
     : m_nSavedState(STATE_TITLE_POINTS),

@@ -33,6 +33,10 @@ void Sys_MessageBox(const char* caption, const char* text);
 // Milliseconds since some fixed start; wraps at 2^32.
 uint32_t Sys_GetTickCount();
 void Sys_Sleep(uint32_t ms);
+// The seed of the game's random numbers, taken once after loading: the tick
+// count (read as Sys_GetTickCount reads it), unless the machine was given the
+// seed of a recorded game to replay.
+uint32_t Sys_GetRandomSeed();
 
 // Called by the main loop at the end of every pass (after the frame was
 // counted). The headless machine mixes the pass's sound here and calls its

@@ -137,6 +137,30 @@ TEST_F(DriverTest, AMalformedScriptNamesFileAndLine) {
     EXPECT_NE(m_err.find("line 1: shot name"), std::string::npos) << m_err;
 }
 
+TEST_F(DriverTest, ARecordingsSeedReplacesTheTickCountAndNothingElse) {
+    Headless_Reset();
+    ASSERT_EQ(Start({"--script", Script("0 seed 3000000000\n2 down A\n")}), -1) << m_err;
+    uint32_t before = Headless_PeekTicks();
+    EXPECT_EQ(Sys_GetRandomSeed(), 3000000000u);
+    EXPECT_EQ(Headless_PeekTicks(), before + 1) << "the clock runs as it would without the seed";
+
+    Driver_Finish(0);
+    Headless_Reset();
+    ASSERT_EQ(Start({"--script", Script("2 down A\n")}), -1) << m_err;
+    before = Headless_PeekTicks();
+    EXPECT_EQ(Sys_GetRandomSeed(), before + 1) << "without a seed line the tick count seeds the game";
+}
+
+TEST_F(DriverTest, ABadHeaderEndsTheRunBeforeItStarts) {
+    for (const std::string& text : {std::string("0 version 0.1\n1 down A\n"), std::string("0 seed 4294967296\n"),
+                                    std::string("0 seed 5\n0 jump\n")}) {
+        const std::string script = Script(text);
+        EXPECT_EQ(Start({"--script", script}), 2) << text;
+        EXPECT_NE(m_err.find(script + ": line "), std::string::npos) << m_err;
+    }
+    EXPECT_NE(m_err.find("pass 0 holds only the header"), std::string::npos) << m_err;
+}
+
 TEST_F(DriverTest, HelpGoesToStandardOutputAndEndsWell) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Start({"--help"}), 0);

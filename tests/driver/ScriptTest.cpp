@@ -15,10 +15,10 @@ struct Parsed {
     std::string error;
 };
 
-Parsed Parse(const std::string& text) {
+Parsed Parse(const std::string& text, ScriptHeader* header = nullptr) {
     Parsed p;
     char error[256];
-    p.ok = Script_Parse(text.data(), text.size(), &p.events, error, sizeof error);
+    p.ok = Script_Parse(text.data(), text.size(), &p.events, error, sizeof error, header);
     p.error = error;
     return p;
 }
@@ -79,7 +79,8 @@ TEST(Script, MalformedLinesAreRefusedWithTheirLineNumber) {
         const char* text;
         const char* error;  // expected start of the message
     } cases[] = {
-        {"0 down A\n", "line 1: '0' is not a pass number"},
+        {"0 down A\n", "line 1: pass 0 holds only the header"},
+        {"00 down A\n", "line 1: '00' is not a pass number"},
         {"-3 down A\n", "line 1: '-3' is not a pass number"},
         {"+3 down A\n", "line 1: '+3' is not a pass number"},
         {"x down A\n", "line 1: 'x' is not a pass number"},
@@ -134,4 +135,54 @@ TEST(Script, PlainFileNames) {
         EXPECT_TRUE(Script_IsPlainFileName(ok, std::strlen(ok))) << ok;
     for (const char* bad : {"", ".", "..", "...", "a/b", "a\\b", "a b", "..x", "x..", "a:b"})
         EXPECT_FALSE(Script_IsPlainFileName(bad, std::strlen(bad))) << bad;
+}
+
+TEST(Script, TheHeaderOfARecordingGivesTheSeedAndChecksTheVersion) {
+    ScriptHeader h;
+    const std::string version = SCRIPT_GAME_VERSION;
+    Parsed p = Parse("# recorded\n0 version " + version + "\n0 seed 4294967295\n1 down RETURN\n", &h);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(h.hasVersion);
+    ASSERT_TRUE(h.hasSeed);
+    EXPECT_EQ(h.seed, 4294967295u);
+    ASSERT_EQ(p.events.size(), 1u) << "the header is no event";
+    EXPECT_EQ(p.events[0].line, 4);
+
+    p = Parse("0 seed 0\n", &h);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(h.hasSeed);
+    EXPECT_EQ(h.seed, 0u);
+    EXPECT_FALSE(h.hasVersion) << "a hand-written script needs no version";
+
+    p = Parse("1 down A\n", &h);
+    ASSERT_TRUE(p.ok);
+    EXPECT_FALSE(h.hasSeed) << "no seed: the tick count seeds the game";
+}
+
+TEST(Script, ABadHeaderIsRefusedWithItsLine) {
+    const std::string version = SCRIPT_GAME_VERSION;
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"0 version 0.9\n", "line 1: recorded by version 0.9 of the game; this is version " + version},
+        {"0 version " + version + "x\n", "line 1: recorded by version " + version + "x"},
+        {"0 seed 4294967296\n", "line 1: seed '4294967296' is not a whole number from 0 to 4294967295"},
+        {"0 seed 99999999999999999999\n", "line 1: seed '99999999999999999999' is not"},
+        {"0 seed -1\n", "line 1: seed '-1' is not"},
+        {"0 seed +1\n", "line 1: seed '+1' is not"},
+        {"0 seed 12ab\n", "line 1: seed '12ab' is not"},
+        {"0 seed\n", "line 1: 'seed' takes 1 argument, not 0"},
+        {"0 seed 1 2\n", "line 1: 'seed' takes 1 argument, not 2"},
+        {"0 version\n", "line 1: 'version' takes 1 argument, not 0"},
+        {"0 seed 1\n0 seed 1\n", "line 2: a second seed"},
+        {"0 version " + version + "\n0 version " + version + "\n", "line 2: a second version"},
+        {"0 close\n", "line 1: pass 0 holds only the header"},
+        {"0\n", "line 1: an event is missing"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.text);
+        EXPECT_FALSE(p.ok) << c.text;
+        EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << c.text << " gave: " << p.error;
+    }
 }

@@ -23,6 +23,9 @@ void Headless_SetSoundAvailable(bool available);
 void Headless_SetVideoAvailable(bool available);
 void Headless_SetInputAvailable(bool available);
 
+// The seed Sys_GetRandomSeed gives from now on (a recorded game's).
+void Headless_SetRandomSeed(uint32_t seed);
+
 // The clock.
 uint32_t Headless_PeekTicks();  // without advancing
 void Headless_SetTicks(uint32_t ticks);  // a jump: no sound is mixed for it

@@ -18,6 +18,8 @@ struct System {
     char lastMessage[1024] = {};
     int messageCount = 0;
     int32_t pass = 0;
+    bool hasSeed = false;
+    uint32_t seed = 0;
     bool passOpen = false;
     HeadlessPassHooks hooks;
     void (*exitHook)() = nullptr;
@@ -86,6 +88,17 @@ void Sys_MessageBox(const char* caption, const char* text) {
 
 uint32_t Sys_GetTickCount() { return ++g_sys.ticks; }
 void Sys_Sleep(uint32_t ms) { g_sys.ticks += ms; }
+
+uint32_t Sys_GetRandomSeed() {
+    // The clock is read either way, so a given seed changes nothing else.
+    const uint32_t ticks = Sys_GetTickCount();
+    return g_sys.hasSeed ? g_sys.seed : ticks;
+}
+
+void Headless_SetRandomSeed(uint32_t seed) {
+    g_sys.hasSeed = true;
+    g_sys.seed = seed;
+}
 
 void Sys_SetFatalHook(FatalHook hook) { g_sys.fatalHook = hook; }
 FatalHook Sys_GetFatalHook() { return g_sys.fatalHook; }

@@ -188,6 +188,8 @@ uint32_t Sys_GetTickCount() { return static_cast<uint32_t>(SDL_GetTicks64()); }
 
 void Sys_Sleep(uint32_t ms) { SDL_Delay(ms); }
 
+uint32_t Sys_GetRandomSeed() { return Sys_GetTickCount(); }
+
 void Sys_PassEnd() {}
 
 void Sys_SetFatalHook(FatalHook hook) { g_fatalHook = hook; }
