@@ -17,3 +17,12 @@ struct SndOutput {
 // A device on that output; null when the output does not open. The table
 // must outlive the device.
 PSoundDevice* Snd_OpenWithOutput(const SndOutput& output);
+
+// Puts the device's play state (what the game sees: status, position, the
+// end of a one-shot) on the game's clock: from now on only Snd_AdvanceClock
+// moves it, and Snd_Mix plays a copy that follows each play, stop and seek.
+// A replayed game then hears of its sounds what its recording did.
+void Snd_UseGameClock(PSoundDevice* device);
+// Moves the play state of a device on the game's clock on by `frames`
+// device samples, exactly as mixing them would.
+void Snd_AdvanceClock(PSoundDevice* device, uint64_t frames);

@@ -22,12 +22,17 @@ struct PSoundBuffer {
     int index = 0;
     bool playing = false;
     bool looping = false;
+    // On a device on the game's clock, what the output plays: it follows
+    // every play, stop and seek, and runs on by itself in between.
+    uint32_t heard = 0;
+    bool sounding = false;
 };
 
 struct PSoundDevice {
     const SndOutput* output = nullptr;
     PSoundBuffer* first = nullptr;
     int nextIndex = 0;
+    bool gameClock = false;
 };
 
 namespace {
@@ -196,6 +201,8 @@ bool Snd_Play(PSoundBuffer* buffer, bool loop) {
         if (buffer->position >= buffer->length) buffer->position = 0;
         fromStart = buffer->position == 0;
         buffer->playing = true;
+        buffer->heard = buffer->position;
+        buffer->sounding = true;
         started = true;
     }
     buffer->device->output->unlock(buffer->device);
@@ -208,6 +215,7 @@ bool Snd_Stop(PSoundBuffer* buffer) {
     buffer->device->output->lock(buffer->device);
     const bool wasPlaying = buffer->playing;
     buffer->playing = false;
+    buffer->sounding = false;
     buffer->device->output->unlock(buffer->device);
     if (wasPlaying) Notify(buffer, SND_EVENT_STOP);
     return true;
@@ -219,6 +227,7 @@ bool Snd_SetPosition(PSoundBuffer* buffer, uint32_t sample) {
     buffer->device->output->lock(buffer->device);
     if (sample < buffer->length) {
         buffer->position = sample;
+        buffer->heard = sample;
         ok = true;
     }
     buffer->device->output->unlock(buffer->device);
@@ -254,11 +263,13 @@ void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames) {
         const uint32_t n = frames < kChunk ? frames : kChunk;
         std::memset(acc, 0, sizeof acc);
         for (PSoundBuffer* b = device ? device->first : nullptr; b; b = b->next) {
+            uint32_t& position = device->gameClock ? b->heard : b->position;
+            bool& playing = device->gameClock ? b->sounding : b->playing;
             uint32_t done = 0;
-            while (b->playing && done < n) {
-                const uint32_t left = b->length - b->position;
+            while (playing && done < n) {
+                const uint32_t left = b->length - position;
                 const uint32_t run = left < n - done ? left : n - done;
-                const int16_t* src = b->samples + b->position;
+                const int16_t* src = b->samples + position;
                 const int32_t gain = b->looping ? musicGain : soundGain;
                 if (gain == kUnityGain) {
                     for (uint32_t i = 0; i < run; ++i) acc[done + i] += src[i];
@@ -267,14 +278,14 @@ void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames) {
                     for (uint32_t i = 0; i < run; ++i) acc[done + i] += (src[i] * gain) >> 16;
                 }
                 done += run;
-                b->position += run;
-                if (b->position >= b->length) {
+                position += run;
+                if (position >= b->length) {
                     // A loop goes on at sample 0 in the same output sample
                     // stream, so there is no gap at the seam.
                     if (b->looping)
-                        b->position = 0;
+                        position = 0;
                     else
-                        b->playing = false;
+                        playing = false;
                 }
             }
         }
@@ -293,3 +304,33 @@ void Snd_SetVolumes(int musicPercent, int soundPercent) {
 }
 
 void Snd_SetEventHook(SoundEventHook hook) { g_hook = hook; }
+
+void Snd_UseGameClock(PSoundDevice* device) {
+    if (!device) return;
+    device->output->lock(device);
+    device->gameClock = true;
+    for (PSoundBuffer* b = device->first; b; b = b->next) {
+        b->heard = b->position;
+        b->sounding = b->playing;
+    }
+    device->output->unlock(device);
+}
+
+void Snd_AdvanceClock(PSoundDevice* device, uint64_t frames) {
+    if (!device || frames == 0) return;
+    device->output->lock(device);
+    // Exactly what mixing `frames` samples does to the play state.
+    for (PSoundBuffer* b = device->first; b; b = b->next) {
+        if (!b->playing) continue;
+        const uint64_t end = uint64_t(b->position) + frames;
+        if (end < b->length)
+            b->position = uint32_t(end);
+        else if (b->looping)
+            b->position = uint32_t((end - b->length) % b->length);
+        else {
+            b->position = b->length;
+            b->playing = false;
+        }
+    }
+    device->output->unlock(device);
+}

@@ -1,6 +1,7 @@
 #include <numeric>
 
 #include "AudioTestUtil.h"
+#include "platform/AudioBackend.h"
 
 using namespace audiotest;
 
@@ -274,3 +275,58 @@ TEST(MixerVolumeTest, VolumesScaleMusicAndEffectsApart) {
 }
 
 }  // namespace
+
+// A device on the game's clock: the play state the game sees moves only with
+// the clock, exactly as mixing the same samples would move it, while the
+// output plays a copy that follows plays, stops and seeks.
+TEST_F(MixerTest, OnTheGameClockThePlayStateMovesAsMixingWould) {
+    PSoundDevice* clocked = Snd_Open(nullptr);
+    ASSERT_NE(clocked, nullptr);
+    Snd_UseGameClock(clocked);
+    std::vector<int16_t> ramp(100);
+    std::iota(ramp.begin(), ramp.end(), int16_t(1));
+    struct Pair {
+        PSoundBuffer* mixed;
+        PSoundBuffer* clocked;
+    };
+    const bool loops[] = {false, true, true, false};
+    const uint32_t lengths[] = {100, 100, 7, 1};
+    std::vector<Pair> pairs;
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<int16_t> s(ramp.begin(), ramp.begin() + lengths[i]);
+        Pair p{Mono(s), Snd_CreateBuffer(clocked, DeviceFormat(), s.data(), uint32_t(s.size() * 2))};
+        ASSERT_TRUE(p.mixed && p.clocked);
+        Snd_Play(p.mixed, loops[i]);
+        Snd_Play(p.clocked, loops[i]);
+        pairs.push_back(p);
+    }
+    // Steps across ends, exact ends and many laps of a short loop.
+    for (uint32_t step : {30u, 70u, 1u, 250u, 0u, 3u, 100000u}) {
+        Mix(step);
+        Snd_AdvanceClock(clocked, step);
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            EXPECT_EQ(Snd_GetStatus(pairs[i].clocked), Snd_GetStatus(pairs[i].mixed)) << i << " after " << step;
+            EXPECT_EQ(Snd_GetPosition(pairs[i].clocked), Snd_GetPosition(pairs[i].mixed)) << i << " after " << step;
+        }
+    }
+
+    // Mixing the output does not move the play state...
+    for (const Pair& p : pairs) Snd_Stop(p.clocked);
+    PSoundBuffer* tone = pairs[0].clocked;
+    Snd_SetPosition(tone, 90);
+    Snd_Play(tone, false);
+    std::vector<int16_t> out(20, 0);
+    Snd_Mix(clocked, out.data(), 20);
+    EXPECT_EQ(out[0], 91) << "the output plays from the seek";
+    EXPECT_EQ(out[9], 100);
+    EXPECT_EQ(out[10], 0) << "and ends at the sound's end";
+    EXPECT_EQ(Snd_GetStatus(tone), SND_STATUS_PLAYING) << "the game's clock has not moved";
+    EXPECT_EQ(Snd_GetPosition(tone), 90u);
+    // ...and a stop silences the output at once.
+    Snd_SetPosition(tone, 0);
+    Snd_Play(tone, false);
+    Snd_Stop(tone);
+    Snd_Mix(clocked, out.data(), 20);
+    EXPECT_EQ(out, std::vector<int16_t>(20, 0));
+    Snd_Close(clocked);
+}
