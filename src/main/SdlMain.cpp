@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "main/Recording.h"
 #include "platform/Audio.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
@@ -57,9 +58,60 @@ bool ReadOptions(int argc, char** argv, PSettings& s) {
     return true;
 }
 
+constexpr const char* kUsage =
+    "usage: vornix [--record FILE] [--trace FILE] [--play-demo FILE]\n"
+    "              [--music-volume N] [--sound-volume N]\n"
+    "Plays Vornix, from a directory holding data/.\n"
+    "  --record FILE     write the game as it is played, as a script that\n"
+    "                    vornix-headless --script FILE (or --play-demo) replays\n"
+    "  --trace FILE      write one JSON line of game state after every pass, as\n"
+    "                    vornix-headless --trace does\n"
+    "  --play-demo FILE  show a recorded game (also --replay); the keyboard is\n"
+    "                    ignored except Escape (stop) and F11 (full screen)\n"
+    "  --music-volume N, --sound-volume N   0 to 100, kept for the next games\n"
+    "Game controllers steer with the d-pad or the left stick; A or Start is Return,\n"
+    "B is Escape, Y and X answer the pause dialog. A name for the high-score table\n"
+    "is typed on the keyboard.\n";
+
+int Usage(const char* message, const char* arg) {
+    std::fprintf(stderr, "vornix: ");
+    std::fprintf(stderr, message, arg);
+    std::fprintf(stderr, "\n%s", kUsage);
+    return RECORDING_EXIT_USAGE;
+}
+
+// --help, --record, --trace, --play-demo; the volumes are ReadOptions'.
+// Returns -1 to go on, or the exit status.
+int ReadRecordingOptions(int argc, char** argv, RecordingOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* opt = argv[i];
+        if (std::strcmp(opt, "--help") == 0 || std::strcmp(opt, "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(opt, "--music-volume") == 0 || std::strcmp(opt, "--sound-volume") == 0) {
+            ++i;
+            continue;
+        }
+        const char** target = nullptr;
+        if (std::strcmp(opt, "--record") == 0) target = &options.recordPath;
+        else if (std::strcmp(opt, "--trace") == 0) target = &options.tracePath;
+        else if (std::strcmp(opt, "--play-demo") == 0 || std::strcmp(opt, "--replay") == 0) target = &options.demoPath;
+        else return Usage("unknown option '%s'", opt);
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage("%s needs a file", opt);
+        if (*target) return Usage("%s given twice", opt);
+        *target = argv[++i];
+    }
+    if (options.recordPath && options.demoPath) return Usage("%s", "--record and --play-demo do not go together");
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    RecordingOptions recording;
+    const int usage = ReadRecordingOptions(argc, argv, recording);
+    if (usage >= 0) return usage;
     g_settingsPath = Settings_Path();
     std::string warning;
     if (!Settings_Load(g_settingsPath, g_settings, &warning)) Warn(warning);
@@ -70,9 +122,11 @@ int main(int argc, char** argv) {
     Sys_SetWindowMode(g_settings.fullscreen, g_settings.windowScale);
     Sys_SetWindowModeHook(OnModeSwitch);
 
-    if (!Sys_Startup()) return 1;
+    const int early = Recording_Start(recording);
+    if (early >= 0) return early;
+    if (!Sys_Startup()) return Recording_Finish(1);
     theApp.InitInstance();
     const int code = theApp.Run();
     Sys_Shutdown();
-    return code;
+    return Recording_Finish(code);
 }

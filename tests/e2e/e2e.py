@@ -789,9 +789,96 @@ def third_run(s):
         raise Failure("a high-score table was written although none was read")
 
 
+def replay(s, table, recording, trace):
+    """Replays a recording with the headless driver, from the table the game
+    started with; returns the trace lines."""
+    with open(s.hiscores, "wb") as f:
+        f.write(b"".join(("%s\t%d\r\n" % row).encode() for row in table))
+    result = subprocess.run([os.path.abspath(s.args.headless), "--script", recording, "--trace", trace],
+                            cwd=s.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    if result.returncode != 0:
+        raise Failure("the headless replay ended with status %d: %s"
+                      % (result.returncode, result.stdout.decode(errors="replace").strip()))
+    return read_lines(trace)
+
+
+def read_lines(path):
+    with open(path, "rb") as f:
+        return f.read().splitlines(keepends=True)
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return "line %d:\n  game:   %s\n  replay: %s" % (i + 1, x.decode().strip(), y.decode().strip())
+    return "the game wrote %d lines, the replay %d" % (len(a), len(b))
+
+
+def record_run(s):
+    s.begin("a game played with --record and --trace")
+    recording = os.path.join(s.dir, "game.rec")
+    trace = os.path.join(s.dir, "game.jsonl")
+    s.start(TABLE_1, ["--record", recording, "--trace", trace])
+    s.find_window()
+    s.wait_for("the title screen", s.is_title, 15)
+    s.key("Return")
+    playing = wait_for_play(s, "Return")
+    after = player_moves(s, playing, "recorded game")
+    s.key("Up", hold=0.4)
+    s.move(40, -25)
+    s.key("Escape")
+    s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.95, 5)
+    s.key("n")
+    s.wait_for("the pause dialog gone", lambda v: s.dialog_match(v) < 0.5 and s.hud_shown(v), 5)
+    s.key("Right", hold=0.6)
+    s.key("Escape")
+    s.wait_for("the pause dialog again", lambda v: s.dialog_match(v) > 0.95, 5)
+    s.key("y")
+    s.wait_for("the title's high-score page", lambda v: s.is_title(v) and s.high_scores_shown(v, TABLE_1), 5)
+    s.key("Escape")
+    expect_normal_end(s, "Escape on the title")
+
+    s.begin("the headless replay of the recording gives the same trace, byte for byte")
+    game = read_lines(trace)
+    again = replay(s, TABLE_1, recording, os.path.join(s.dir, "replay.jsonl"))
+    print("[%s] the game wrote %d trace lines; the replay %d" % (s.name, len(game), len(again)))
+    if len(game) < 200:
+        raise Failure("the game's trace is too short to show anything: %d lines" % len(game))
+    if game != again:
+        raise Failure("the replay differs from the game at %s" % first_difference(game, again))
+
+
+def killed_run(s):
+    s.begin("a recorded game killed with SIGKILL")
+    recording = os.path.join(s.dir, "game.rec")
+    trace = os.path.join(s.dir, "game.jsonl")
+    s.start(TABLE_2, ["--record", recording, "--trace", trace])
+    s.find_window()
+    s.wait_for("the title screen", s.is_title, 15)
+    s.key("Return")
+    playing = wait_for_play(s, "Return")
+    player_moves(s, playing, "before the kill")
+    s.xdotool("keydown", "Up")
+    time.sleep(2.5)  # held: no event lines, only the recording's marks of time
+    s.proc.kill()
+    s.proc.wait()
+
+    s.begin("the cut recording replays up to the cut")
+    game = read_lines(trace)
+    again = replay(s, TABLE_2, recording, os.path.join(s.dir, "replay.jsonl"))
+    print("[%s] the killed game wrote %d trace lines; the replay of its recording %d"
+          % (s.name, len(game), len(again)))
+    # The recording reaches the disk at least once a second.
+    if len(again) < len(game) - 70 or len(again) > len(game):
+        raise Failure("the replay ran %d passes of the game's %d" % (len(again), len(game)))
+    if game[:len(again)] != again:
+        raise Failure("the replay differs from the game at %s" % first_difference(game, again))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--game", required=True, help="the SDL build of vornix")
+    parser.add_argument("--headless", required=True, help="vornix-headless, to replay the recordings")
     parser.add_argument("--data", required=True, help="the generated data directory (copied, never changed)")
     parser.add_argument("--out", required=True, help="scratch and output directory (emptied first)")
     parser.add_argument("--keep-grabs", action="store_true", help="save every grab as a PNG file")
@@ -826,7 +913,8 @@ def main():
     code = 0
     try:
         for name, run in (("run1-keys-mouse-pause", first_run), ("run2-f11-close", second_run),
-                          ("run3-alt-tab", alt_tab_run), ("run4-fatal-box", third_run)):
+                          ("run3-alt-tab", alt_tab_run), ("run4-fatal-box", third_run),
+                          ("run5-record-replay", record_run), ("run6-record-killed", killed_run)):
             s = Session(name, args, xvfb, palette, font)
             s.title_image, s.dialog_image, s.player_colours = title_image, dialog_image, player_colours
             try:

@@ -5,6 +5,7 @@
 
 #include "platform/AudioBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlReplay.h"
 
 namespace {
 // Small, so a sound starts within a frame or two of being played.
@@ -62,6 +63,7 @@ bool Open(PSoundDevice* device) {
     }
     slot->device = device;
     slot->id = id;
+    if (Sdl_OnSteadyClock()) Snd_UseGameClock(device);
     SDL_PauseAudioDevice(id, 0);
     return true;
 }
@@ -88,3 +90,14 @@ constexpr SndOutput kOutput = {Open, Close, Lock, Unlock};
 }  // namespace
 
 PSoundDevice* Snd_Open(WindowHandle /*window*/) { return Snd_OpenWithOutput(kOutput); }
+
+void Sdl_AdvanceSound(uint32_t ms) {
+    // Samples are due for the whole time so far, so rounding never
+    // accumulates (as on the headless machine).
+    static uint64_t s_totalMs = 0;
+    const uint64_t before = s_totalMs * SND_DEVICE_RATE / 1000;
+    s_totalMs += ms;
+    const uint64_t frames = s_totalMs * SND_DEVICE_RATE / 1000 - before;
+    for (const Output& o : g_outputs)
+        if (o.device) Snd_AdvanceClock(o.device, frames);
+}

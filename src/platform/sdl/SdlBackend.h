@@ -43,3 +43,15 @@ void Sdl_CloseController(int instanceId);
 void Sdl_CloseControllers();
 // Marks the keys the open controllers hold as down in a key snapshot.
 void Sdl_ReadControllers(uint8_t state[256]);
+
+// Passes, the steady clock and replayed input (SdlReplay.cpp).
+// Opens the pass unless it is open: the first device read of a pass.
+void Sdl_OpenPass();
+// What the devices gave the game this pass (null: not read).
+void Sdl_NoteKeys(const uint8_t* state);
+void Sdl_NoteMouse(int32_t dx, int32_t dy, const uint8_t* buttons);
+bool Sdl_ReplayingInput();
+void Sdl_ReadReplayKeys(uint8_t state[256]);
+void Sdl_ReadReplayMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]);
+// Moves the sounds' play state on by `ms` of the steady clock (SdlAudio.cpp).
+void Sdl_AdvanceSound(uint32_t ms);

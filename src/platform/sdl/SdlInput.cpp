@@ -103,7 +103,8 @@ PKeyboard* Kbd_Create(PInput* input, WindowHandle window) {
 
 void Kbd_Destroy(PKeyboard* keyboard) { delete keyboard; }
 
-bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
+namespace {
+bool ReadKeyboard(PKeyboard* keyboard, uint8_t state[256]) {
     if (!keyboard || !state) return false;
     SDL_PumpEvents();
     if (!Sdl_HasFocus()) return false;
@@ -117,6 +118,24 @@ bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
     }
     Sdl_ReadControllers(state);
     return true;
+}
+}  // namespace
+
+bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
+    if (!keyboard || !state) return false;
+    Sdl_OpenPass();
+    bool read = false;
+    if (Sdl_ReplayingInput()) {
+        // A replay reads its recording; the real keyboard only stops it.
+        SDL_PumpEvents();
+        if (Sdl_HasFocus() && SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE]) Sdl_State().quitRequested = true;
+        Sdl_ReadReplayKeys(state);
+        read = true;
+    } else {
+        read = ReadKeyboard(keyboard, state);
+    }
+    Sdl_NoteKeys(read ? state : nullptr);
+    return read;
 }
 
 PMouse* Mouse_Create(PInput* input, WindowHandle window) {
@@ -137,7 +156,8 @@ void Mouse_Destroy(PMouse* mouse) {
     delete mouse;
 }
 
-bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
+namespace {
+bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     ClearMouse(dx, dy, buttons);
     if (!mouse) return false;
     SDL_PumpEvents();
@@ -184,4 +204,25 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
         buttons[3] = (mask & SDL_BUTTON_X1MASK) ? 0x80 : 0;
     }
     return true;
+}
+}  // namespace
+
+bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
+    if (!mouse) return ReadMouse(mouse, dx, dy, buttons);
+    Sdl_OpenPass();
+    if (Sdl_ReplayingInput()) {
+        SDL_PumpEvents();
+        Sdl_DiscardMouseMotion();
+        Sdl_ReadReplayMouse(dx, dy, buttons);
+        Sdl_NoteMouse(dx ? *dx : 0, dy ? *dy : 0, buttons);
+        return true;
+    }
+    int32_t mx = 0, my = 0;
+    uint8_t held[4] = {};
+    const bool read = ReadMouse(mouse, &mx, &my, held);
+    if (dx) *dx = mx;
+    if (dy) *dy = my;
+    if (buttons) std::memcpy(buttons, held, 4);
+    Sdl_NoteMouse(read ? mx : 0, read ? my : 0, read ? held : nullptr);
+    return read;
 }

@@ -184,13 +184,7 @@ void Sys_Exit(int code) {
     std::_Exit(code);
 }
 
-uint32_t Sys_GetTickCount() { return static_cast<uint32_t>(SDL_GetTicks64()); }
-
-void Sys_Sleep(uint32_t ms) { SDL_Delay(ms); }
-
-uint32_t Sys_GetRandomSeed() { return Sys_GetTickCount(); }
-
-void Sys_PassEnd() {}
+// Sys_GetTickCount, Sys_Sleep, Sys_GetRandomSeed and Sys_PassEnd: SdlReplay.cpp.
 
 void Sys_SetFatalHook(FatalHook hook) { g_fatalHook = hook; }
 

@@ -1,0 +1,287 @@
+// The desktop game's --record, --trace and --play-demo (Recording.h).
+#include "main/Recording.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "driver/KeyNames.h"
+#include "driver/Script.h"
+#include "driver/Trace.h"
+#include "game/GameProbe.h"
+#include "platform/Audio.h"
+#include "platform/Platform.h"
+#include "platform/sdl/SdlReplay.h"
+
+namespace {
+// At least once a second the recording reaches the disk, so a game that
+// dies keeps what it played up to then.
+constexpr uint32_t kFlushMs = 500;
+constexpr size_t kMaxDemoBytes = 64u << 20;
+
+struct Output {
+    FILE* file = nullptr;
+    std::string path;
+    const char* what = "";
+};
+
+struct Run {
+    Output record;
+    Output trace;
+    bool failed = false;
+    // Recording: what the last pass read, to write changes only.
+    uint8_t keys[256] = {};
+    uint8_t buttons[4] = {};
+    bool seedWritten = false;
+    bool closeWritten = false;
+    int32_t lastLinePass = 0;  // pass of the last event line written
+    int32_t lastPass = 0;
+    uint64_t lastFlush = 0;
+    bool wroteSinceFlush = false;
+    // Trace.
+    std::vector<SoundRecord> sounds;
+    std::vector<char> line;
+    // Demo.
+    std::vector<ScriptEvent> demo;
+    size_t nextEvent = 0;
+    int32_t endPass = 0;
+};
+Run g_run;
+
+uint64_t NowMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void Fail(Output& out) {
+    std::fprintf(stderr, "vornix: cannot write the %s %s: %s\n", out.what, out.path.c_str(),
+                 std::strerror(errno ? errno : EIO));
+    std::fclose(out.file);
+    out.file = nullptr;
+    g_run.failed = true;
+}
+
+void Write(Output& out, const char* text, size_t size) {
+    if (!out.file) return;
+    errno = 0;
+    if (std::fwrite(text, 1, size, out.file) != size) Fail(out);
+}
+
+void RecordLine(int32_t pass, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void RecordLine(int32_t pass, const char* format, ...) {
+    if (!g_run.record.file) return;
+    char text[128];
+    int n = std::snprintf(text, sizeof text, "%d ", static_cast<int>(pass));
+    va_list args;
+    va_start(args, format);
+    n += std::vsnprintf(text + n, sizeof text - static_cast<size_t>(n), format, args);
+    va_end(args);
+    text[n++] = '\n';
+    Write(g_run.record, text, static_cast<size_t>(n));
+    if (pass > 0) g_run.lastLinePass = pass;
+    g_run.wroteSinceFlush = true;
+}
+
+void Flush(Output& out) {
+    errno = 0;
+    if (out.file && std::fflush(out.file) != 0) Fail(out);
+}
+
+// What pass `pass` read, as the script lines that make the headless
+// machine read the same.
+void RecordPass(int32_t pass) {
+    const SdlPassInput& in = Sdl_GetPassInput();
+    for (int sc = 0; sc < 256; ++sc) {
+        const bool down = (in.keys[sc] & 0x80) != 0;
+        if (down == ((g_run.keys[sc] & 0x80) != 0)) continue;
+        g_run.keys[sc] = in.keys[sc] & 0x80;
+        if (const char* name = KeyName_FromScanCode(sc)) RecordLine(pass, "%s %s", down ? "down" : "up", name);
+    }
+    if (in.dx || in.dy) {
+        // Larger jumps than a script holds do not happen: the pointer is
+        // clamped to the screen long before.
+        auto clamp = [](int32_t v) { return v > SCRIPT_MAX_MOVE ? SCRIPT_MAX_MOVE : (v < -SCRIPT_MAX_MOVE ? -SCRIPT_MAX_MOVE : v); };
+        RecordLine(pass, "move %d %d", static_cast<int>(clamp(in.dx)), static_cast<int>(clamp(in.dy)));
+    }
+    for (int b = 0; b < 4; ++b) {
+        const bool down = (in.buttons[b] & 0x80) != 0;
+        if (down == ((g_run.buttons[b] & 0x80) != 0)) continue;
+        g_run.buttons[b] = in.buttons[b] & 0x80;
+        RecordLine(pass, "%s %d", down ? "press" : "release", b);
+    }
+    if (Sys_QuitRequested() && !g_run.closeWritten) {
+        g_run.closeWritten = true;
+        RecordLine(pass, "close");
+    }
+}
+
+// Makes the replay run at least to `pass`: an event that changes nothing.
+void MarkReached(int32_t pass) {
+    if (pass > g_run.lastLinePass) RecordLine(pass, "move 0 0");
+}
+
+void TraceSound(int index, SoundEvent event) { g_run.sounds.push_back(SoundRecord{index, event}); }
+
+void TracePass(int32_t pass) {
+    if (!g_run.trace.file) return;
+    PassProbe probe;
+    theApp.GetGame().FillProbe(probe);
+    const SoundRecord* sounds = g_run.sounds.empty() ? nullptr : g_run.sounds.data();
+    size_t need = Trace_FormatLine(g_run.line.data(), g_run.line.size(), pass, probe, sounds, g_run.sounds.size());
+    if (need + 1 > g_run.line.size()) {
+        g_run.line.resize(need + 1);
+        need = Trace_FormatLine(g_run.line.data(), g_run.line.size(), pass, probe, sounds, g_run.sounds.size());
+    }
+    Write(g_run.trace, g_run.line.data(), need);
+    Flush(g_run.trace);
+}
+
+void OnPassOpen(int32_t pass) {
+    if (g_run.record.file && !g_run.seedWritten) {
+        // The seed was taken while the game loaded, before its first pass.
+        uint32_t seed = 0;
+        if (Sdl_GetTakenSeed(&seed)) RecordLine(0, "seed %u", static_cast<unsigned>(seed));
+        g_run.seedWritten = true;
+    }
+    while (g_run.nextEvent < g_run.demo.size() && g_run.demo[g_run.nextEvent].pass <= pass) {
+        const ScriptEvent& ev = g_run.demo[g_run.nextEvent++];
+        switch (ev.op) {
+            case SCRIPT_DOWN: Sdl_ReplayKey(ev.a, true); break;
+            case SCRIPT_UP: Sdl_ReplayKey(ev.a, false); break;
+            case SCRIPT_MOVE: Sdl_ReplayMove(ev.a, ev.b); break;
+            case SCRIPT_PRESS: Sdl_ReplayButton(ev.a, true); break;
+            case SCRIPT_RELEASE: Sdl_ReplayButton(ev.a, false); break;
+            case SCRIPT_CLOSE: Sdl_ReplayClose(); break;
+            case SCRIPT_SHOT: break;
+        }
+    }
+}
+
+void OnPassEnd(int32_t pass) {
+    g_run.lastPass = pass;
+    if (g_run.record.file) {
+        RecordPass(pass);
+        const uint64_t now = NowMs();
+        if (now - g_run.lastFlush >= kFlushMs) {
+            if (!g_run.wroteSinceFlush) MarkReached(pass);
+            Flush(g_run.record);
+            g_run.lastFlush = now;
+            g_run.wroteSinceFlush = false;
+        }
+    }
+    TracePass(pass);
+    g_run.sounds.clear();
+    // A demo ends after the pass of its last event, as its headless replay does.
+    if (g_run.endPass && pass >= g_run.endPass) Sdl_ReplayClose();
+}
+
+bool Open(Output& out, const char* path, const char* what) {
+    out.what = what;
+    if (!path) return true;
+    out.path = path;
+    out.file = std::fopen(path, "wb");
+    if (!out.file) {
+        std::fprintf(stderr, "vornix: cannot write the %s %s: %s\n", what, path, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool ReadDemo(const char* path, std::vector<char>* text) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char block[65536];
+    bool ok = true;
+    for (;;) {
+        const size_t n = std::fread(block, 1, sizeof block, f);
+        if (text->size() + n > kMaxDemoBytes) {
+            ok = false;
+            break;
+        }
+        text->insert(text->end(), block, block + n);
+        if (n < sizeof block) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+void CloseAll() {
+    for (Output* out : {&g_run.record, &g_run.trace}) {
+        if (!out->file) continue;
+        errno = 0;
+        if (std::fclose(out->file) != 0) {
+            out->file = nullptr;
+            std::fprintf(stderr, "vornix: cannot write the %s %s: %s\n", out->what, out->path.c_str(),
+                         std::strerror(errno ? errno : EIO));
+            g_run.failed = true;
+        }
+        out->file = nullptr;
+    }
+}
+}  // namespace
+
+int Recording_Start(const RecordingOptions& options) {
+    g_run = Run();
+    if (!options.recordPath && !options.tracePath && !options.demoPath) return -1;
+    if (options.demoPath) {
+        std::vector<char> text;
+        if (!ReadDemo(options.demoPath, &text)) {
+            std::fprintf(stderr, "vornix: cannot read the demo %s\n", options.demoPath);
+            return RECORDING_EXIT_USAGE;
+        }
+        char error[256];
+        ScriptHeader header;
+        if (!Script_Parse(text.data(), text.size(), &g_run.demo, error, sizeof error, &header)) {
+            std::fprintf(stderr, "vornix: %s: %s\n", options.demoPath, error);
+            return RECORDING_EXIT_USAGE;
+        }
+        if (header.hasSeed) Sdl_SetRandomSeed(header.seed);
+        g_run.endPass = g_run.demo.empty() ? 1 : g_run.demo.back().pass;
+        Sdl_SetReplayInput(true);
+    }
+    if (!Open(g_run.record, options.recordPath, "recording") || !Open(g_run.trace, options.tracePath, "trace")) {
+        CloseAll();
+        return RECORDING_EXIT_USAGE;
+    }
+    if (g_run.record.file) {
+        const char* head =
+            "# A game of Vornix, recorded as it was played. Replay it with\n"
+            "#   vornix-headless --script FILE --trace TRACE   or   vornix --play-demo FILE\n"
+            "# (from a directory holding the same data/). 'P move 0 0' lines only say\n"
+            "# that the game ran to pass P.\n";
+        Write(g_run.record, head, std::strlen(head));
+        RecordLine(0, "version %s", SCRIPT_GAME_VERSION);
+        Flush(g_run.record);
+        g_run.lastFlush = NowMs();
+    }
+    g_run.line.resize(4096);
+    g_run.sounds.reserve(256);
+    Sdl_UseSteadyClock();
+    if (g_run.trace.file) Snd_SetEventHook(TraceSound);
+    SdlPassHooks hooks;
+    hooks.open = OnPassOpen;
+    hooks.end = OnPassEnd;
+    Sdl_SetPassHooks(hooks);
+    return -1;
+}
+
+int Recording_Finish(int status) {
+    Sdl_SetPassHooks(SdlPassHooks());
+    Snd_SetEventHook(nullptr);
+    if (g_run.record.file) {
+        MarkReached(g_run.lastPass);
+        Flush(g_run.record);
+    }
+    CloseAll();
+    const bool failed = g_run.failed;
+    g_run = Run();
+    return failed && status == 0 ? RECORDING_EXIT_OUTPUT : status;
+}

@@ -1,0 +1,184 @@
+// The clock, the seed and the passes of the SDL machine, with the steady
+// clock and the replayed input of a recorded game (SdlReplay.h).
+#include "platform/sdl/SdlReplay.h"
+
+#include <cstring>
+
+#include "platform/Platform.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace {
+struct Steady {
+    bool on = false;
+    uint32_t ticks = 0;
+    uint32_t mixedTicks = 0;  // the clock when the sounds' play state last moved
+    uint64_t anchorCounter = 0;
+    uint32_t anchorTicks = 0;
+};
+Steady g_steady;
+
+struct Seed {
+    bool given = false;
+    uint32_t givenSeed = 0;
+    bool taken = false;
+    uint32_t takenSeed = 0;
+};
+Seed g_seed;
+
+struct Passes {
+    int32_t pass = 0;
+    bool open = false;
+    SdlPassHooks hooks;
+    SdlPassInput input = {};
+};
+Passes g_passes;
+
+struct Replay {
+    bool on = false;
+    uint8_t keys[256] = {};
+    int32_t dx = 0, dy = 0;
+    uint8_t buttons[4] = {};
+};
+Replay g_replay;
+
+// A lead of real time beyond this is forgotten rather than caught up: after
+// a stall the game goes on at its pace instead of racing.
+constexpr uint64_t kMaxLeadMs = 100;
+
+// Waits until real time has reached the steady clock.
+void Hold() {
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t due = g_steady.anchorCounter + uint64_t(uint32_t(g_steady.ticks - g_steady.anchorTicks)) * freq / 1000;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (now > due + kMaxLeadMs * freq / 1000) {
+        g_steady.anchorCounter = now;
+        g_steady.anchorTicks = g_steady.ticks;
+        return;
+    }
+    while (now < due) {
+        // Sleep while more than 2 ms are left; spin the rest, as the frame
+        // clock itself would.
+        if (due - now > 2 * freq / 1000) SDL_Delay(1);
+        now = SDL_GetPerformanceCounter();
+    }
+}
+}  // namespace
+
+void Sdl_UseSteadyClock() {
+    g_steady = Steady();
+    g_steady.on = true;
+    g_steady.anchorCounter = SDL_GetPerformanceCounter();
+}
+
+bool Sdl_OnSteadyClock() { return g_steady.on; }
+
+uint32_t Sys_GetTickCount() {
+    if (!g_steady.on) return static_cast<uint32_t>(SDL_GetTicks64());
+    ++g_steady.ticks;
+    Hold();
+    return g_steady.ticks;
+}
+
+void Sys_Sleep(uint32_t ms) {
+    if (!g_steady.on) {
+        SDL_Delay(ms);
+        return;
+    }
+    g_steady.ticks += ms;
+    Hold();
+}
+
+void Sdl_SetRandomSeed(uint32_t seed) {
+    g_seed.given = true;
+    g_seed.givenSeed = seed;
+}
+
+bool Sdl_GetTakenSeed(uint32_t* seed) {
+    if (g_seed.taken && seed) *seed = g_seed.takenSeed;
+    return g_seed.taken;
+}
+
+uint32_t Sys_GetRandomSeed() {
+    // The clock is read either way, as on the headless machine. On the
+    // steady clock the seed still comes from the wall clock.
+    const uint32_t ticks = Sys_GetTickCount();
+    uint32_t seed = g_steady.on ? static_cast<uint32_t>(SDL_GetTicks64()) : ticks;
+    if (g_seed.given) seed = g_seed.givenSeed;
+    g_seed.taken = true;
+    g_seed.takenSeed = seed;
+    return seed;
+}
+
+// Passes ---------------------------------------------------------------------
+
+void Sdl_OpenPass() {
+    if (g_passes.open) return;
+    g_passes.open = true;
+    ++g_passes.pass;
+    std::memset(&g_passes.input, 0, sizeof g_passes.input);
+    if (g_passes.hooks.open) g_passes.hooks.open(g_passes.pass);
+}
+
+void Sys_PassEnd() {
+    Sdl_OpenPass();
+    if (g_steady.on) {
+        Sdl_AdvanceSound(uint32_t(g_steady.ticks - g_steady.mixedTicks));
+        g_steady.mixedTicks = g_steady.ticks;
+    }
+    if (g_passes.hooks.end) g_passes.hooks.end(g_passes.pass);
+    g_passes.open = false;
+    // Motion given for this pass and not read is not carried over.
+    g_replay.dx = g_replay.dy = 0;
+}
+
+void Sdl_SetPassHooks(const SdlPassHooks& hooks) { g_passes.hooks = hooks; }
+
+const SdlPassInput& Sdl_GetPassInput() { return g_passes.input; }
+
+void Sdl_NoteKeys(const uint8_t* state) {
+    if (state)
+        std::memcpy(g_passes.input.keys, state, sizeof g_passes.input.keys);
+    else
+        std::memset(g_passes.input.keys, 0, sizeof g_passes.input.keys);
+}
+
+void Sdl_NoteMouse(int32_t dx, int32_t dy, const uint8_t* buttons) {
+    g_passes.input.dx += dx;
+    g_passes.input.dy += dy;
+    if (buttons)
+        std::memcpy(g_passes.input.buttons, buttons, sizeof g_passes.input.buttons);
+    else
+        std::memset(g_passes.input.buttons, 0, sizeof g_passes.input.buttons);
+}
+
+// Replayed input ---------------------------------------------------------------
+
+void Sdl_SetReplayInput(bool on) {
+    g_replay = Replay();
+    g_replay.on = on;
+}
+bool Sdl_ReplayingInput() { return g_replay.on; }
+
+void Sdl_ReplayKey(int scanCode, bool down) {
+    if (scanCode >= 0 && scanCode < 256) g_replay.keys[scanCode] = down ? 0x80 : 0;
+}
+
+void Sdl_ReplayMove(int32_t dx, int32_t dy) {
+    g_replay.dx += dx;
+    g_replay.dy += dy;
+}
+
+void Sdl_ReplayButton(int button, bool down) {
+    if (button >= 0 && button < 4) g_replay.buttons[button] = down ? 0x80 : 0;
+}
+
+void Sdl_ReplayClose() { Sdl_State().quitRequested = true; }
+
+void Sdl_ReadReplayKeys(uint8_t state[256]) { std::memcpy(state, g_replay.keys, 256); }
+
+void Sdl_ReadReplayMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
+    if (dx) *dx = g_replay.dx;
+    if (dy) *dy = g_replay.dy;
+    g_replay.dx = g_replay.dy = 0;
+    if (buttons) std::memcpy(buttons, g_replay.buttons, 4);
+}
