@@ -16,7 +16,7 @@
 #include "game/GameProbe.h"
 #include "platform/Audio.h"
 #include "platform/Platform.h"
-#include "platform/sdl/SdlReplay.h"
+#include "platform/Replay.h"
 
 namespace {
 // At least once a second the recording reaches the disk, so a game that
@@ -95,7 +95,7 @@ void Flush(Output& out) {
 // What pass `pass` read, as the script lines that make the headless
 // machine read the same.
 void RecordPass(int32_t pass) {
-    const SdlPassInput& in = Sdl_GetPassInput();
+    const SysPassInput& in = Sys_GetPassInput();
     for (int sc = 0; sc < 256; ++sc) {
         const bool down = (in.keys[sc] & 0x80) != 0;
         if (down == ((g_run.keys[sc] & 0x80) != 0)) continue;
@@ -145,18 +145,18 @@ void OnPassOpen(int32_t pass) {
     if (g_run.record.file && !g_run.seedWritten) {
         // The seed was taken while the game loaded, before its first pass.
         uint32_t seed = 0;
-        if (Sdl_GetTakenSeed(&seed)) RecordLine(0, "seed %u", static_cast<unsigned>(seed));
+        if (Sys_GetTakenSeed(&seed)) RecordLine(0, "seed %u", static_cast<unsigned>(seed));
         g_run.seedWritten = true;
     }
     while (g_run.nextEvent < g_run.demo.size() && g_run.demo[g_run.nextEvent].pass <= pass) {
         const ScriptEvent& ev = g_run.demo[g_run.nextEvent++];
         switch (ev.op) {
-            case SCRIPT_DOWN: Sdl_ReplayKey(ev.a, true); break;
-            case SCRIPT_UP: Sdl_ReplayKey(ev.a, false); break;
-            case SCRIPT_MOVE: Sdl_ReplayMove(ev.a, ev.b); break;
-            case SCRIPT_PRESS: Sdl_ReplayButton(ev.a, true); break;
-            case SCRIPT_RELEASE: Sdl_ReplayButton(ev.a, false); break;
-            case SCRIPT_CLOSE: Sdl_ReplayClose(); break;
+            case SCRIPT_DOWN: Sys_ReplayKey(ev.a, true); break;
+            case SCRIPT_UP: Sys_ReplayKey(ev.a, false); break;
+            case SCRIPT_MOVE: Sys_ReplayMove(ev.a, ev.b); break;
+            case SCRIPT_PRESS: Sys_ReplayButton(ev.a, true); break;
+            case SCRIPT_RELEASE: Sys_ReplayButton(ev.a, false); break;
+            case SCRIPT_CLOSE: Sys_ReplayClose(); break;
             case SCRIPT_SHOT: break;
         }
     }
@@ -177,7 +177,7 @@ void OnPassEnd(int32_t pass) {
     TracePass(pass);
     g_run.sounds.clear();
     // A demo ends after the pass of its last event, as its headless replay does.
-    if (g_run.endPass && pass >= g_run.endPass) Sdl_ReplayClose();
+    if (g_run.endPass && pass >= g_run.endPass) Sys_ReplayClose();
 }
 
 bool Open(Output& out, const char* path, const char* what) {
@@ -243,9 +243,9 @@ int Recording_Start(const RecordingOptions& options) {
             std::fprintf(stderr, "vornix: %s: %s\n", options.demoPath, error);
             return RECORDING_EXIT_USAGE;
         }
-        if (header.hasSeed) Sdl_SetRandomSeed(header.seed);
+        if (header.hasSeed) Sys_SetRandomSeed(header.seed);
         g_run.endPass = g_run.demo.empty() ? 1 : g_run.demo.back().pass;
-        Sdl_SetReplayInput(true);
+        Sys_SetReplayInput(true);
     }
     if (!Open(g_run.record, options.recordPath, "recording") || !Open(g_run.trace, options.tracePath, "trace")) {
         CloseAll();
@@ -264,17 +264,17 @@ int Recording_Start(const RecordingOptions& options) {
     }
     g_run.line.resize(4096);
     g_run.sounds.reserve(256);
-    Sdl_UseSteadyClock();
+    Sys_UseSteadyClock();
     if (g_run.trace.file) Snd_SetEventHook(TraceSound);
-    SdlPassHooks hooks;
+    SysPassHooks hooks;
     hooks.open = OnPassOpen;
     hooks.end = OnPassEnd;
-    Sdl_SetPassHooks(hooks);
+    Sys_SetPassHooks(hooks);
     return -1;
 }
 
 int Recording_Finish(int status) {
-    Sdl_SetPassHooks(SdlPassHooks());
+    Sys_SetPassHooks(SysPassHooks());
     Snd_SetEventHook(nullptr);
     if (g_run.record.file) {
         MarkReached(g_run.lastPass);

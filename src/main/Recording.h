@@ -3,7 +3,7 @@
 // headless driver script written as the game runs (its header holds the
 // game's version and the seed the game took), the trace is the driver's JSON
 // lines, and a demo is a script played back in the window. All three put
-// the game on the steady clock (platform/sdl/SdlReplay.h), so the headless
+// the game on the steady clock (platform/Replay.h), so the headless
 // replay of a recording gives the same trace.
 
 // Exit status for a bad command line or a recording that cannot be used.

@@ -105,8 +105,12 @@ TEST(Boundary, NoGameFileIncludesTheHeadlessMachineOrTheDriver) {
         for (const char* dir : kGame) game = game || Under(inc.file, dir);
         if (!game) continue;
         ++files;
+        // The desktop program's recording and trace are written in the
+        // driver's formats (its memory-only readers and writers), never
+        // through the driver's run.
+        const bool formats = Under(inc.file, "main/") && Under(inc.header, "driver/") && inc.header != "driver/Driver.h";
         EXPECT_FALSE(Under(inc.header, "platform/headless/") || Under(inc.header, "platform/sdl/") ||
-                     Under(inc.header, "driver/"))
+                     (Under(inc.header, "driver/") && !formats))
             << inc.file << ":" << inc.line << " includes " << inc.header;
     }
     EXPECT_GT(files, 100) << "the game code was not found";

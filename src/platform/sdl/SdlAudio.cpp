@@ -5,7 +5,7 @@
 
 #include "platform/AudioBackend.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlReplay.h"
+#include "platform/Replay.h"
 
 namespace {
 // Small, so a sound starts within a frame or two of being played.

@@ -44,7 +44,8 @@ void Sdl_CloseControllers();
 // Marks the keys the open controllers hold as down in a key snapshot.
 void Sdl_ReadControllers(uint8_t state[256]);
 
-// Passes, the steady clock and replayed input (SdlReplay.cpp).
+// Passes, the steady clock and replayed input (SdlReplay.cpp, platform/Replay.h).
+bool Sdl_OnSteadyClock();
 // Opens the pass unless it is open: the first device read of a pass.
 void Sdl_OpenPass();
 // What the devices gave the game this pass (null: not read).

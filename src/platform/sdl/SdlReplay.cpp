@@ -1,6 +1,6 @@
 // The clock, the seed and the passes of the SDL machine, with the steady
-// clock and the replayed input of a recorded game (SdlReplay.h).
-#include "platform/sdl/SdlReplay.h"
+// clock and the replayed input of a recorded game (platform/Replay.h).
+#include "platform/Replay.h"
 
 #include <cstring>
 
@@ -28,8 +28,8 @@ Seed g_seed;
 struct Passes {
     int32_t pass = 0;
     bool open = false;
-    SdlPassHooks hooks;
-    SdlPassInput input = {};
+    SysPassHooks hooks;
+    SysPassInput input = {};
 };
 Passes g_passes;
 
@@ -64,7 +64,7 @@ void Hold() {
 }
 }  // namespace
 
-void Sdl_UseSteadyClock() {
+void Sys_UseSteadyClock() {
     g_steady = Steady();
     g_steady.on = true;
     g_steady.anchorCounter = SDL_GetPerformanceCounter();
@@ -88,12 +88,12 @@ void Sys_Sleep(uint32_t ms) {
     Hold();
 }
 
-void Sdl_SetRandomSeed(uint32_t seed) {
+void Sys_SetRandomSeed(uint32_t seed) {
     g_seed.given = true;
     g_seed.givenSeed = seed;
 }
 
-bool Sdl_GetTakenSeed(uint32_t* seed) {
+bool Sys_GetTakenSeed(uint32_t* seed) {
     if (g_seed.taken && seed) *seed = g_seed.takenSeed;
     return g_seed.taken;
 }
@@ -131,9 +131,9 @@ void Sys_PassEnd() {
     g_replay.dx = g_replay.dy = 0;
 }
 
-void Sdl_SetPassHooks(const SdlPassHooks& hooks) { g_passes.hooks = hooks; }
+void Sys_SetPassHooks(const SysPassHooks& hooks) { g_passes.hooks = hooks; }
 
-const SdlPassInput& Sdl_GetPassInput() { return g_passes.input; }
+const SysPassInput& Sys_GetPassInput() { return g_passes.input; }
 
 void Sdl_NoteKeys(const uint8_t* state) {
     if (state)
@@ -153,26 +153,26 @@ void Sdl_NoteMouse(int32_t dx, int32_t dy, const uint8_t* buttons) {
 
 // Replayed input ---------------------------------------------------------------
 
-void Sdl_SetReplayInput(bool on) {
+void Sys_SetReplayInput(bool on) {
     g_replay = Replay();
     g_replay.on = on;
 }
 bool Sdl_ReplayingInput() { return g_replay.on; }
 
-void Sdl_ReplayKey(int scanCode, bool down) {
+void Sys_ReplayKey(int scanCode, bool down) {
     if (scanCode >= 0 && scanCode < 256) g_replay.keys[scanCode] = down ? 0x80 : 0;
 }
 
-void Sdl_ReplayMove(int32_t dx, int32_t dy) {
+void Sys_ReplayMove(int32_t dx, int32_t dy) {
     g_replay.dx += dx;
     g_replay.dy += dy;
 }
 
-void Sdl_ReplayButton(int button, bool down) {
+void Sys_ReplayButton(int button, bool down) {
     if (button >= 0 && button < 4) g_replay.buttons[button] = down ? 0x80 : 0;
 }
 
-void Sdl_ReplayClose() { Sdl_State().quitRequested = true; }
+void Sys_ReplayClose() { Sdl_State().quitRequested = true; }
 
 void Sdl_ReadReplayKeys(uint8_t state[256]) { std::memcpy(state, g_replay.keys, 256); }
 

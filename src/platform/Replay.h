@@ -1,6 +1,7 @@
 #pragma once
-// Controls of the SDL machine for a game that is recorded, traced or
-// replayed (the desktop program's --record, --trace and --play-demo).
+// Controls of a desktop machine (SDL) for a game that is recorded, traced
+// or replayed (the desktop program's --record, --trace and --play-demo),
+// told by its entry. The headless machine has its own (Headless.h).
 //
 // On the steady clock the game runs exactly as on the headless machine: its
 // tick count advances 1 ms per read and Sleep by its argument, and each read
@@ -11,37 +12,36 @@
 #include <cstdint>
 
 // Before Sys_Startup.
-void Sdl_UseSteadyClock();
-bool Sdl_OnSteadyClock();
+void Sys_UseSteadyClock();
 // The seed Sys_GetRandomSeed gives (a recorded game's); without it the seed
 // is the wall clock's tick count.
-void Sdl_SetRandomSeed(uint32_t seed);
+void Sys_SetRandomSeed(uint32_t seed);
 // The seed the game took, once it took one.
-bool Sdl_GetTakenSeed(uint32_t* seed);
+bool Sys_GetTakenSeed(uint32_t* seed);
 
 // Passes, as on the headless machine: the first device read of a pass opens
 // it (Sys_PassEnd opens one that read nothing); Sys_PassEnd ends it.
-struct SdlPassHooks {
+struct SysPassHooks {
     void (*open)(int32_t pass) = nullptr;  // before the pass reads its devices
     void (*end)(int32_t pass) = nullptr;   // after the pass
 };
-void Sdl_SetPassHooks(const SdlPassHooks& hooks);
+void Sys_SetPassHooks(const SysPassHooks& hooks);
 
 // What the open (or last) pass read: the key snapshot (all up when the
 // keyboard was not read), the mouse motion and buttons, and whether the
 // window was closed during the pass.
-struct SdlPassInput {
+struct SysPassInput {
     uint8_t keys[256];
     int32_t dx, dy;
     uint8_t buttons[4];
 };
-const SdlPassInput& Sdl_GetPassInput();
+const SysPassInput& Sys_GetPassInput();
 
 // Replayed input: while on, the keyboard and mouse reads give this state
 // (set from the open hook) instead of the devices', also without focus;
 // the real keyboard only stops the replay with Escape (a close request).
-void Sdl_SetReplayInput(bool on);
-void Sdl_ReplayKey(int scanCode, bool down);
-void Sdl_ReplayMove(int32_t dx, int32_t dy);
-void Sdl_ReplayButton(int button, bool down);
-void Sdl_ReplayClose();
+void Sys_SetReplayInput(bool on);
+void Sys_ReplayKey(int scanCode, bool down);
+void Sys_ReplayMove(int32_t dx, int32_t dy);
+void Sys_ReplayButton(int button, bool down);
+void Sys_ReplayClose();
