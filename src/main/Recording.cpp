@@ -12,7 +12,7 @@
 #include "app/GameApp.h"
 #include "driver/KeyNames.h"
 #include "driver/Script.h"
-#include "driver/Trace.h"
+#include "driver/TraceFile.h"
 #include "game/GameProbe.h"
 #include "platform/Audio.h"
 #include "platform/Platform.h"
@@ -32,7 +32,7 @@ struct Output {
 
 struct Run {
     Output record;
-    Output trace;
+    CTraceFile trace;
     bool failed = false;
     // Recording: what the last pass read, to write changes only.
     uint8_t keys[256] = {};
@@ -43,9 +43,6 @@ struct Run {
     int32_t lastPass = 0;
     uint64_t lastFlush = 0;
     bool wroteSinceFlush = false;
-    // Trace.
-    std::vector<SoundRecord> sounds;
-    std::vector<char> line;
     // Demo.
     std::vector<ScriptEvent> demo;
     size_t nextEvent = 0;
@@ -125,20 +122,20 @@ void MarkReached(int32_t pass) {
     if (pass > g_run.lastLinePass) RecordLine(pass, "move 0 0");
 }
 
-void TraceSound(int index, SoundEvent event) { g_run.sounds.push_back(SoundRecord{index, event}); }
+void TraceSound(int index, SoundEvent event) { g_run.trace.AddSound(index, event); }
+
+void TraceFailed(int error) {
+    std::fprintf(stderr, "vornix: cannot write the trace %s: %s\n", g_run.trace.Path().c_str(),
+                 std::strerror(error ? error : EIO));
+    g_run.failed = true;
+}
 
 void TracePass(int32_t pass) {
-    if (!g_run.trace.file) return;
+    if (!g_run.trace.IsOpen()) return;
     PassProbe probe;
     theApp.GetGame().FillProbe(probe);
-    const SoundRecord* sounds = g_run.sounds.empty() ? nullptr : g_run.sounds.data();
-    size_t need = Trace_FormatLine(g_run.line.data(), g_run.line.size(), pass, probe, sounds, g_run.sounds.size());
-    if (need + 1 > g_run.line.size()) {
-        g_run.line.resize(need + 1);
-        need = Trace_FormatLine(g_run.line.data(), g_run.line.size(), pass, probe, sounds, g_run.sounds.size());
-    }
-    Write(g_run.trace, g_run.line.data(), need);
-    Flush(g_run.trace);
+    errno = 0;
+    if (!g_run.trace.WriteLine(pass, probe)) TraceFailed(errno);
 }
 
 void OnPassOpen(int32_t pass) {
@@ -175,7 +172,6 @@ void OnPassEnd(int32_t pass) {
         }
     }
     TracePass(pass);
-    g_run.sounds.clear();
     // A demo ends after the pass of its last event, as its headless replay does.
     if (g_run.endPass && pass >= g_run.endPass) Sys_ReplayClose();
 }
@@ -214,22 +210,24 @@ bool ReadDemo(const char* path, std::vector<char>* text) {
 }
 
 void CloseAll() {
-    for (Output* out : {&g_run.record, &g_run.trace}) {
-        if (!out->file) continue;
+    Output& out = g_run.record;
+    if (out.file) {
         errno = 0;
-        if (std::fclose(out->file) != 0) {
-            out->file = nullptr;
-            std::fprintf(stderr, "vornix: cannot write the %s %s: %s\n", out->what, out->path.c_str(),
+        if (std::fclose(out.file) != 0) {
+            std::fprintf(stderr, "vornix: cannot write the %s %s: %s\n", out.what, out.path.c_str(),
                          std::strerror(errno ? errno : EIO));
             g_run.failed = true;
         }
-        out->file = nullptr;
+        out.file = nullptr;
+    }
+    if (g_run.trace.IsOpen()) {
+        errno = 0;
+        if (!g_run.trace.Close()) TraceFailed(errno);
     }
 }
 }  // namespace
 
 int Recording_Start(const RecordingOptions& options) {
-    g_run = Run();
     if (!options.recordPath && !options.tracePath && !options.demoPath) return -1;
     if (options.demoPath) {
         std::vector<char> text;
@@ -247,7 +245,9 @@ int Recording_Start(const RecordingOptions& options) {
         g_run.endPass = g_run.demo.empty() ? 1 : g_run.demo.back().pass;
         Sys_SetReplayInput(true);
     }
-    if (!Open(g_run.record, options.recordPath, "recording") || !Open(g_run.trace, options.tracePath, "trace")) {
+    if (!Open(g_run.record, options.recordPath, "recording")) return RECORDING_EXIT_USAGE;
+    if (options.tracePath && !g_run.trace.Open(options.tracePath)) {
+        std::fprintf(stderr, "vornix: cannot write the trace %s: %s\n", options.tracePath, std::strerror(errno));
         CloseAll();
         return RECORDING_EXIT_USAGE;
     }
@@ -262,10 +262,8 @@ int Recording_Start(const RecordingOptions& options) {
         Flush(g_run.record);
         g_run.lastFlush = NowMs();
     }
-    g_run.line.resize(4096);
-    g_run.sounds.reserve(256);
     Sys_UseSteadyClock();
-    if (g_run.trace.file) Snd_SetEventHook(TraceSound);
+    if (g_run.trace.IsOpen()) Snd_SetEventHook(TraceSound);
     SysPassHooks hooks;
     hooks.open = OnPassOpen;
     hooks.end = OnPassEnd;
@@ -282,6 +280,6 @@ int Recording_Finish(int status) {
     }
     CloseAll();
     const bool failed = g_run.failed;
-    g_run = Run();
+    g_run.demo.clear();
     return failed && status == 0 ? RECORDING_EXIT_OUTPUT : status;
 }

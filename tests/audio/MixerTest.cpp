@@ -294,7 +294,7 @@ TEST_F(MixerTest, OnTheGameClockThePlayStateMovesAsMixingWould) {
     std::vector<Pair> pairs;
     for (int i = 0; i < 4; ++i) {
         const std::vector<int16_t> s(ramp.begin(), ramp.begin() + lengths[i]);
-        Pair p{Mono(s), Snd_CreateBuffer(clocked, DeviceFormat(), s.data(), uint32_t(s.size() * 2))};
+        Pair p{Mono(s), Snd_CreateBuffer(clocked, PcmFormat(), s.data(), uint32_t(s.size() * 2))};
         ASSERT_TRUE(p.mixed && p.clocked);
         Snd_Play(p.mixed, loops[i]);
         Snd_Play(p.clocked, loops[i]);
