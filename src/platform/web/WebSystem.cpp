@@ -179,6 +179,8 @@ uint32_t Sys_GetTickCount() {
 
 void Sys_Sleep(uint32_t ms) { Advance(ms); }
 
+uint32_t Sys_GetRandomSeed() { return Sys_GetTickCount(); }
+
 void Sys_SetFatalHook(FatalHook hook) { g_sys.fatalHook = hook; }
 FatalHook Sys_GetFatalHook() { return g_sys.fatalHook; }
 
