@@ -24,9 +24,18 @@ struct Writer {
             Raw("null");
             return;
         }
+        // By hand: a trace line holds dozens of numbers, and snprintf was
+        // most of the cost of writing it.
         char digits[16];
-        std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
-        Raw(digits);
+        char* p = digits + sizeof digits;
+        *--p = '\0';
+        uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+        do {
+            *--p = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) *--p = '-';
+        Raw(p);
     }
     void Field(const char* name, int32_t value) {
         Raw(",\"");

@@ -160,3 +160,81 @@ bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& 
     }
     return true;
 }
+
+namespace {
+constexpr int kMinRun = 32;  // a shorter plain run is blended with its neighbours
+constexpr int kMaxRowRuns = 32;
+
+struct RowRun {
+    int left, right, kind;
+};
+
+// The runs of one row, shortest ones folded into mixed runs. 0 when the row
+// needs more than kMaxRowRuns.
+int RowRuns(const uint8_t* row, int left, int right, uint8_t key, RowRun* out) {
+    int n = 0;
+    for (int x = left; x < right;) {
+        const bool opaque = row[x] != key;
+        int end = x + 1;
+        while (end < right && (row[end] != key) == opaque) ++end;
+        const int kind = end - x >= kMinRun ? (opaque ? 1 : 0) : 2;
+        if (n > 0 && out[n - 1].kind == kind) {
+            out[n - 1].right = end;
+        } else {
+            if (n == kMaxRowRuns) return 0;
+            out[n++] = {x, end, kind};
+        }
+        x = end;
+    }
+    return n;
+}
+}  // namespace
+
+void Surf_FindKeyRuns(const PSurface* src, const RECT& rect, PKeyRuns* runs) {
+    if (!runs) return;
+    runs->rect = rect;
+    runs->whole = true;
+    runs->count = 0;
+    if (!src || !src->hasKey || !RectInside(rect, src->width, src->height)) return;
+    RowRun prev[kMaxRowRuns], cur[kMaxRowRuns];
+    int prevCount = -1, bandStart = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t* row = src->pixels + static_cast<size_t>(y) * src->pitch;
+        int n = RowRuns(row, rect.left, rect.right, src->key, cur);
+        if (n == 0 && rect.right > rect.left) {
+            cur[0] = {rect.left, rect.right, 2};
+            n = 1;
+        }
+        bool same = n == prevCount;
+        for (int i = 0; same && i < n; ++i)
+            same = cur[i].left == prev[i].left && cur[i].right == prev[i].right && cur[i].kind == prev[i].kind;
+        if (same) {
+            for (int i = bandStart; i < runs->count; ++i) runs->runs[i].rect.bottom = y + 1;
+            continue;
+        }
+        if (runs->count + n > SURF_MAX_KEY_RUNS) {
+            runs->count = 0;
+            return;
+        }
+        bandStart = runs->count;
+        for (int i = 0; i < n; ++i) runs->runs[runs->count++] = {RECT{cur[i].left, y, cur[i].right, y + 1}, cur[i].kind};
+        for (int i = 0; i < n; ++i) prev[i] = cur[i];
+        prevCount = n;
+    }
+    runs->whole = false;
+}
+
+bool Surf_BltKeyRuns(PSurface* dst, int x, int y, const PSurface* src, const PKeyRuns& runs) {
+    const RECT& r = runs.rect;
+    if (runs.whole) return Surf_BltFast(dst, x, y, src, r, true);
+    if (!dst || !src || !RectInside(r, src->width, src->height)) return false;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w == 0 || h == 0) return true;
+    if (x < 0 || y < 0 || x > dst->width - w || y > dst->height - h) return false;
+    for (int i = 0; i < runs.count; ++i) {
+        const PKeyRun& run = runs.runs[i];
+        if (run.kind == 0) continue;
+        Surf_BltFast(dst, x + run.rect.left - r.left, y + run.rect.top - r.top, src, run.rect, run.kind == 2);
+    }
+    return true;
+}

@@ -33,6 +33,28 @@ bool Surf_Fill(PSurface* dst, const RECT* rect, uint8_t color);
 // both surfaces. An empty rect copies nothing and succeeds.
 bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& srcRect, bool keyed);
 
+// A keyed blit of one rectangle of a surface, cut once into runs of rows:
+// a run with no key pixel is copied as it stands, a run of key pixels only
+// is skipped, and only the rest is blended. For a mostly opaque image drawn
+// every frame (the composed maze) that is most of the blend saved.
+constexpr int SURF_MAX_KEY_RUNS = 512;
+struct PKeyRun {
+    RECT rect;  // in the source surface
+    int kind;   // 0 key only, 1 opaque only, 2 mixed
+};
+struct PKeyRuns {
+    RECT rect = {0, 0, 0, 0};  // what the runs cover
+    bool whole = true;         // no runs: one keyed blit of rect
+    int count = 0;
+    PKeyRun runs[SURF_MAX_KEY_RUNS];
+};
+// Cuts rect of src (inside it, src keyed) into runs; where it would take
+// more runs than fit, or src has no key, the runs are the whole rect.
+void Surf_FindKeyRuns(const PSurface* src, const RECT& rect, PKeyRuns* runs);
+// Draws the rect the runs cover to (x, y) on dst, exactly as Surf_BltFast
+// with `keyed` would; refuses (false) what Surf_BltFast refuses.
+bool Surf_BltKeyRuns(PSurface* dst, int x, int y, const PSurface* src, const PKeyRuns& runs);
+
 // The display device: a 640 x 480 x 8 mode with a visible and a back buffer.
 struct PVideo;
 // Null when the mode cannot be set.

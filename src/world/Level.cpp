@@ -250,6 +250,7 @@ void CLevel::BuildBackground() {
     Surf_SetColorKey(bg, 0);
     m_pBackground = bg;
     m_rcBackground = box;
+    Surf_FindKeyRuns(bg, box, &m_bgRuns);
 }
 
 void CLevel::ResetPills() {
@@ -321,8 +322,8 @@ int CLevel::HitsWall(const RECT& rect) const {
 void CLevel::Draw() {
     m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);
     if (m_pBackground && m_pDisplay && m_pDisplay->GetBackBuffer()) {
-        Surf_BltFast(m_pDisplay->GetBackBuffer(), m_rcBackground.left, m_rcBackground.top, m_pBackground,
-                     m_rcBackground, true);
+        Surf_BltKeyRuns(m_pDisplay->GetBackBuffer(), m_rcBackground.left, m_rcBackground.top, m_pBackground,
+                        m_bgRuns);
         for (int r = 0; r < MAZE_ROWS; ++r) {
             for (int c = 0; c < MAZE_COLS; ++c) {
                 MAZECELL& cell = m_cells[c][r];

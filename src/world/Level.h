@@ -128,4 +128,5 @@ private:
     // the cells would show.
     PSurface* m_pBackground;
     RECT m_rcBackground;
+    PKeyRuns m_bgRuns;  // m_rcBackground cut into copied, skipped and blended runs
 };

@@ -174,3 +174,56 @@ TEST(Surface, KeyedBltMatchesPixelByPixelCopyAtEveryWidthAndOffset) {
         }
     }
 }
+
+TEST(Surface, KeyRunsDrawExactlyWhatTheKeyedBltDraws) {
+    // Images the runs cut differently: wide opaque and clear bands (copied
+    // and skipped), short runs (blended), rows that change every line, rows
+    // with more runs than one row may hold, and more bands than fit.
+    struct Case {
+        const char* what;
+        uint8_t (*pixel)(int x, int y);
+    };
+    const Case cases[] = {
+        {"opaque with a clear box", [](int x, int y) -> uint8_t {
+             return x >= 40 && x < 100 && y >= 20 && y < 50 ? 0 : static_cast<uint8_t>(1 + (x + y) % 200);
+         }},
+        {"short clear gaps", [](int x, int y) -> uint8_t { return x % 37 < 3 ? 0 : static_cast<uint8_t>(5 + y); }},
+        {"every pixel alternates", [](int x, int y) -> uint8_t { return (x + y) % 2 ? 0 : 9; }},
+        {"more wide runs than a row holds", [](int x, int) -> uint8_t { return x / 32 % 2 ? 0 : 77; }},
+        {"a new band every row, more than fit", [](int x, int y) -> uint8_t {
+             return x < 32 + (y * 7) % 90 || x > 1000 ? 0 : 3;
+         }},
+        {"all clear", [](int, int) -> uint8_t { return 0; }},
+        {"all opaque", [](int, int) -> uint8_t { return 200; }},
+    };
+    SurfacePtr src = Make(1100, 240);
+    SurfacePtr want = Make(1110, 250);
+    SurfacePtr got = Make(1110, 250);
+    ASSERT_TRUE(Surf_SetColorKey(src.get(), 0));
+    auto fillBoth = [&] {
+        for (int y = 0; y < 250; ++y)
+            for (int x = 0; x < 1110; ++x)
+                want->pixels[y * want->pitch + x] = got->pixels[y * got->pitch + x] = static_cast<uint8_t>(250 - x % 7);
+    };
+    static PKeyRuns runs;  // large: not on the stack
+    for (const Case& c : cases) {
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 1100; ++x) src->pixels[y * src->pitch + x] = c.pixel(x, y);
+        for (const RECT r : {RECT{0, 0, 1100, 240}, RECT{13, 7, 151, 99}, RECT{5, 5, 5, 9}}) {
+            Surf_FindKeyRuns(src.get(), r, &runs);
+            fillBoth();
+            ASSERT_TRUE(Surf_BltFast(want.get(), 4, 6, src.get(), r, true));
+            ASSERT_TRUE(Surf_BltKeyRuns(got.get(), 4, 6, src.get(), runs));
+            for (int i = 0; i < 250 * want->pitch; ++i)
+                ASSERT_EQ(got->pixels[i], want->pixels[i])
+                    << c.what << ", rect " << r.left << "," << r.top << " at " << i % want->pitch << ","
+                    << i / want->pitch;
+        }
+    }
+    // Placed where the whole rectangle does not fit, it draws nothing, as the
+    // keyed blit refuses it.
+    Surf_FindKeyRuns(src.get(), RECT{0, 0, 1100, 240}, &runs);
+    EXPECT_FALSE(Surf_BltKeyRuns(got.get(), 11, 0, src.get(), runs));
+    EXPECT_FALSE(Surf_BltKeyRuns(got.get(), 0, -1, src.get(), runs));
+    EXPECT_FALSE(Surf_BltKeyRuns(nullptr, 0, 0, src.get(), runs));
+}

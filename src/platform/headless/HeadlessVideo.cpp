@@ -60,8 +60,14 @@ bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]) {
 bool Video_Present(PVideo* video) {
     if (!video) return false;
     const PSurface* back = video->back;
-    for (int y = 0; y < VIDEO_HEIGHT; ++y)
-        std::memcpy(g_frame + y * VIDEO_WIDTH, back->pixels + static_cast<size_t>(y) * back->pitch, VIDEO_WIDTH);
+    if (back->pitch == VIDEO_WIDTH) {
+        // Rows without padding: one copy, which the C library does faster
+        // than 480 short ones.
+        std::memcpy(g_frame, back->pixels, size_t(VIDEO_WIDTH) * VIDEO_HEIGHT);
+    } else {
+        for (int y = 0; y < VIDEO_HEIGHT; ++y)
+            std::memcpy(g_frame + y * VIDEO_WIDTH, back->pixels + static_cast<size_t>(y) * back->pitch, VIDEO_WIDTH);
+    }
     std::memcpy(g_framePalette, video->palette, sizeof g_framePalette);
     g_presented = true;
     ++g_presentCount;
