@@ -2,6 +2,10 @@
 
 #include "app/AboutDlg.h"
 
+#include <new>
+
+#include "gfx/FatalError.h"
+
 CGameApp theApp;
 
 int CGameApp::InitInstance() {
@@ -15,7 +19,13 @@ int CGameApp::InitInstance() {
 }
 
 int CGameApp::Run() {
-    m_game.Init();
+    try {
+        m_game.Init();
+    } catch (const std::bad_alloc&) {
+        // Every size is bounded before it is allocated; what is left is a
+        // machine that has too little memory, which the player is told.
+        FatalError("Not enough memory to load the game!");
+    }
     m_game.MainLoop();
     m_game.Release();
     return 0;

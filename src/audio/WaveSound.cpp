@@ -29,7 +29,11 @@ void CWaveSound::Load(CSoundSystem* system, const char* fileName, int loop) {
     // the 16 bytes of a PCM format), then a "data" chunk.
     PRiffReader riff;
     RIFFCHUNK form, chunk;
-    if (!fileName || !riff.Open(fileName)) FatalError(kBadWave);
+    {
+        PFile probe;  // a sound's "not found" is its bad-file message
+        OpenDataFile(probe, fileName, false, -1, kBadWave);
+    }
+    if (!riff.Open(fileName)) FatalError(kBadWave);
     if (!riff.DescendRiff(form, RiffFourCC("WAVE"))) FatalError(kBadWave);
     if (!riff.Descend(chunk, form) || chunk.ckid != RiffFourCC("fmt ") || chunk.cksize < 16)
         FatalError(kBadWave);
@@ -50,11 +54,6 @@ void CWaveSound::Load(CSoundSystem* system, const char* fileName, int loop) {
     if (!riff.Ascend(chunk)) FatalError(kBadWave);
 
     if (!riff.FindChunk(chunk, form, RiffFourCC("data"))) FatalError(kBadWave);
-    // A data chunk cut short plays the samples it has.
-    std::vector<uint8_t> data(size_t(chunk.dataEnd - chunk.dataOffset));
-    if (riff.Read(chunk, data.data(), data.size()) != data.size()) FatalError(kBadWave);
-    riff.Close();
-
     PAudioFormat format;
     format.formatTag = m_wfx.wFormatTag;
     format.channels = m_wfx.nChannels;
@@ -62,6 +61,15 @@ void CWaveSound::Load(CSoundSystem* system, const char* fileName, int loop) {
     format.avgBytesPerSec = m_wfx.nAvgBytesPerSec;
     format.blockAlign = m_wfx.nBlockAlign;
     format.bitsPerSample = m_wfx.wBitsPerSample;
+    // A data chunk cut short plays the samples it has. Its size after
+    // conversion is known before anything is read: a sound longer than the
+    // game can use is refused without allocating it.
+    const uint32_t bytes = uint32_t(chunk.dataEnd - chunk.dataOffset);
+    if (!Snd_CanCreate(system->GetDirectSound(), format, bytes)) FatalError("Could not create sound buffer!");
+    std::vector<uint8_t> data(bytes);
+    if (riff.Read(chunk, data.data(), data.size()) != data.size()) FatalError(kBadWave);
+    riff.Close();
+
     m_pBuffer = Snd_CreateBuffer(system->GetDirectSound(), format, data.data(), uint32_t(data.size()));
     if (!m_pBuffer) FatalError("Could not create sound buffer!");
 }

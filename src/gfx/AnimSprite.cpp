@@ -46,7 +46,7 @@ void CAnimSprite::Load(CFrameTimer* timer, CDisplay* display, const char* bmpPat
     m_pTimer = timer;
     CSurface::Load(display, bmpPath);
     PFile file;
-    if (!datPath || !File_Exists(datPath) || !file.Open(datPath, "r")) FatalPath(datPath, " cannot be found!");
+    OpenDataFile(file, datPath, true, TEXT_FILE_MAX);
 
     char line[DAT_LINE_SIZE];
     const int32_t anims = DatToInt(DatValue(NextLine(file, line)));

@@ -16,7 +16,7 @@ CBitmapFont::~CBitmapFont() { CSurface::Release(); }
 void CBitmapFont::Load(CDisplay* display, const char* bmpPath, const char* datPath) {
     CFrameSheet::Load(display, bmpPath, datPath);
     PFile file;
-    if (!file.Open(datPath, "r")) FatalPath(datPath, " cannot be found!");
+    OpenDataFile(file, datPath, true, TEXT_FILE_MAX);
     char line[DAT_LINE_SIZE] = "";
     for (int i = 0; i < 2 + m_nFrames; ++i) file.ReadLine(line, sizeof line);
     if (!file.ReadLine(line, sizeof line)) line[0] = '\0';

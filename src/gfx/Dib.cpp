@@ -18,10 +18,13 @@ constexpr uint16_t kBitmapType = 0x4D42;  // "BM"
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kMaxColors = 256;
-// The largest surface the platform makes is 16384 x 16384 at one byte per
-// pixel; a file claiming more pixel data than that is refused like a failed
-// allocation rather than allocated blindly.
-constexpr uint64_t kMaxBitsSize = 16384ull * 16384ull;
+// The largest image the game takes: far beyond the 640 x 480 screen and any
+// frame sheet, yet small enough that the five surfaces made from one image
+// file (the first ghost's) cannot take more than a few tens of megabytes.
+constexpr int32_t kMaxSide = 2048;
+// Pixel data beyond what such an image needs at 32 bits per pixel is refused
+// like a failed allocation rather than allocated blindly.
+constexpr uint64_t kMaxBitsSize = uint64_t{kMaxSide} * kMaxSide * 4;
 
 int32_t ReadLe32Signed(const uint8_t* p) { return static_cast<int32_t>(ReadLe32(p)); }
 
@@ -112,8 +115,29 @@ int CDib::Load(const char* path) {
         Trace("[CDib::Load] : The pixel data lies beyond the end of the file.\n");
         return 0;
     }
-    const uint64_t bitsSize = bfSize - bfOffBits;
-    if (bitsSize > kMaxBitsSize) {
+    const int32_t width = ReadLe32Signed(info + kBiWidth);
+    const int32_t height = ReadLe32Signed(info + kBiHeight);
+    if (width > kMaxSide || height > kMaxSide || height < -kMaxSide) {
+        Trace("[CDib::Load] : The image is too large.\n");
+        return 0;
+    }
+    // The header is trusted only as far as the file holds: an image whose
+    // pixel rows are mostly missing is refused; one cut short by a few rows
+    // still loads, with zeros where they are missing.
+    const int64_t fileSize = file.Size();
+    const uint64_t declared = bfSize - bfOffBits;
+    const uint64_t held = fileSize > bfOffBits ? static_cast<uint64_t>(fileSize) - bfOffBits : 0;
+    const int64_t stride = StrideOf(width < 0 ? 0 : width, ReadLe16(info + kBiBitCount));
+    const uint64_t needed = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height < 0 ? -int64_t{height} : height);
+    if ((held < declared ? held : declared) * 2 < needed) {
+        Trace("[CDib::Load] : The file holds too little of the pixel data.\n");
+        return 0;
+    }
+    // What a short file lacks is zeros; what it claims beyond the image and
+    // does not hold is not allocated.
+    const uint64_t room = needed > held ? needed : held;
+    const uint64_t bitsSize = declared < room ? declared : room;
+    if (declared > kMaxBitsSize) {
         Trace("[CDib::Load] : Unable to allocate memory for bitmap image data.\n");
         return 0;
     }

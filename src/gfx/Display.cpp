@@ -37,7 +37,7 @@ void CDisplay::Init() {
 
 void CDisplay::LoadPalette(const char* path) {
     PFile file;
-    if (!path || !File_Exists(path) || !file.Open(path, "r")) FatalPath(path, " cannot be found!");
+    OpenDataFile(file, path, true, TEXT_FILE_MAX);
 
     char line[PAL_LINE_SIZE];
     for (int i = 0; i < kIgnoredPaletteLines; ++i) file.ReadLine(line, sizeof line);

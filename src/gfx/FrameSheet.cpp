@@ -14,7 +14,7 @@ CFrameSheet::~CFrameSheet() { Release(); }
 void CFrameSheet::Load(CDisplay* display, const char* bmpPath, const char* datPath) {
     CSurface::Load(display, bmpPath);
     PFile file;
-    if (!datPath || !File_Exists(datPath) || !file.Open(datPath, "r")) FatalPath(datPath, " cannot be found!");
+    OpenDataFile(file, datPath, true, TEXT_FILE_MAX);
 
     char line[DAT_LINE_SIZE] = "";
     if (!file.ReadLine(line, sizeof line)) line[0] = '\0';

@@ -41,7 +41,12 @@ void CSurface::Load(CDisplay* display, const char* path) {
     Release();
     m_rcImage = {0, 0, 0, 0};
     m_pDisplay = display;
-    if (!path || !File_Exists(path)) FatalPath(path, " cannot be found!");
+    {
+        // The file's own messages for what is not a file or cannot be read;
+        // what it holds is the bitmap reader's to judge.
+        PFile probe;
+        OpenDataFile(probe, path, false, -1);
+    }
 
     delete m_pDib;
     m_pDib = new CDib;

@@ -9,6 +9,13 @@
 #include "platform/Platform.h"
 
 constexpr uint32_t SND_DEVICE_RATE = 22050;
+// What the game can use, so that a file claiming more costs nothing: one
+// buffer holds at most three minutes (the longest sound, the music, lasts
+// well under one) made from at most 32 MiB of source data, and all buffers
+// of a device together at most ten minutes.
+constexpr uint64_t SND_MAX_BUFFER_SAMPLES = uint64_t{SND_DEVICE_RATE} * 180;
+constexpr uint32_t SND_MAX_SOURCE_BYTES = 32u << 20;
+constexpr uint64_t SND_MAX_DEVICE_SAMPLES = uint64_t{SND_DEVICE_RATE} * 600;
 
 struct PAudioFormat {
     uint16_t formatTag = 0;  // 1 = PCM
@@ -32,8 +39,12 @@ PSoundDevice* Snd_Open(WindowHandle window);
 void Snd_Close(PSoundDevice* device);
 bool Snd_SetPrimaryFormat(PSoundDevice* device, const PAudioFormat& format);
 
-// Null when the format is not PCM 8/16-bit, 1/2 channels, 1..192000 Hz, or
-// bytes is 0. `data` holds `bytes` bytes in `format`.
+// Whether Snd_CreateBuffer would take `bytes` bytes of `format`: a usable
+// format, and a size within the limits above. Asked before reading a sound,
+// so nothing is allocated for one that would be refused.
+bool Snd_CanCreate(const PSoundDevice* device, const PAudioFormat& format, uint32_t bytes);
+// Null when the format is not PCM 8/16-bit, 1/2 channels, 1..192000 Hz,
+// bytes is 0, or Snd_CanCreate refuses it. `data` holds `bytes` bytes in `format`.
 PSoundBuffer* Snd_CreateBuffer(PSoundDevice* device, const PAudioFormat& format,
                                const void* data, uint32_t bytes);
 void Snd_DestroyBuffer(PSoundBuffer* buffer);

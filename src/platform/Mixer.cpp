@@ -33,6 +33,7 @@ struct PSoundDevice {
     PSoundBuffer* first = nullptr;
     int nextIndex = 0;
     bool gameClock = false;
+    uint64_t samples = 0;  // held by all its buffers
 };
 
 namespace {
@@ -48,8 +49,6 @@ int32_t GainOf(int percent) {
     const int p = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
     return int32_t((int64_t(p) * kUnityGain + 50) / 100);
 }
-
-constexpr uint64_t kMaxBufferSamples = 0x0FFFFFFF / 2;
 
 void Notify(const PSoundBuffer* buffer, SoundEvent event) {
     SoundEventHook hook = g_hook;
@@ -138,16 +137,30 @@ bool Snd_SetPrimaryFormat(PSoundDevice* device, const PAudioFormat& format) {
            format.blockAlign == 2;
 }
 
+namespace {
+// The device samples `bytes` of `format` become; 0 when unusable.
+uint64_t ConvertedSamples(const PAudioFormat& format, uint32_t bytes) {
+    if (bytes == 0 || !IsUsableFormat(format)) return 0;
+    const uint32_t inFrames = bytes / format.blockAlign;  // a trailing partial frame is dropped
+    if (inFrames == 0) return 0;
+    const uint64_t out = uint64_t(inFrames) * SND_DEVICE_RATE / format.samplesPerSec;
+    return out == 0 ? 1 : out;
+}
+}  // namespace
+
+bool Snd_CanCreate(const PSoundDevice* device, const PAudioFormat& format, uint32_t bytes) {
+    // A tiny rate would blow a small file up to gigabytes, a huge chunk
+    // would be read whole: both are refused before anything is allocated.
+    const uint64_t samples = ConvertedSamples(format, bytes);
+    return device && samples != 0 && bytes <= SND_MAX_SOURCE_BYTES && samples <= SND_MAX_BUFFER_SAMPLES &&
+           device->samples + samples <= SND_MAX_DEVICE_SAMPLES;
+}
+
 PSoundBuffer* Snd_CreateBuffer(PSoundDevice* device, const PAudioFormat& format, const void* data,
                                uint32_t bytes) {
-    if (!device || !data || bytes == 0 || !IsUsableFormat(format)) return nullptr;
-    const uint32_t inFrames = bytes / format.blockAlign;  // a trailing partial frame is dropped
-    if (inFrames == 0) return nullptr;
-    const uint64_t outFrames64 = uint64_t(inFrames) * SND_DEVICE_RATE / format.samplesPerSec;
-    // A tiny rate would blow a small file up to gigabytes; one buffer holds
-    // at most kMaxBufferSamples (about 100 minutes).
-    if (outFrames64 > kMaxBufferSamples) return nullptr;
-    const uint32_t outFrames = outFrames64 == 0 ? 1 : uint32_t(outFrames64);
+    if (!data || !Snd_CanCreate(device, format, bytes)) return nullptr;
+    const uint32_t inFrames = bytes / format.blockAlign;
+    const uint32_t outFrames = uint32_t(ConvertedSamples(format, bytes));
 
     PSoundBuffer* buffer = new (std::nothrow) PSoundBuffer;
     if (!buffer) return nullptr;
@@ -168,6 +181,7 @@ PSoundBuffer* Snd_CreateBuffer(PSoundDevice* device, const PAudioFormat& format,
 
     device->output->lock(device);
     buffer->index = device->nextIndex++;
+    device->samples += outFrames;
     PSoundBuffer** link = &device->first;
     while (*link) link = &(*link)->next;
     *link = buffer;
@@ -182,6 +196,7 @@ void Snd_DestroyBuffer(PSoundBuffer* buffer) {
     for (PSoundBuffer** link = &device->first; *link; link = &(*link)->next) {
         if (*link == buffer) {
             *link = buffer->next;
+            device->samples -= buffer->length;
             break;
         }
     }

@@ -65,11 +65,10 @@ void CScoreBoard::Load(CFrameTimer* timer, CKeyboard* keyboard, CBitmapFont* fon
     if (!bonusFont) FatalError("Bonus Font has not been initialized!");
     m_pBonusFont = bonusFont;
     const std::string file = path ? path : "";
-    if (!File_Exists(file.c_str())) FatalPath(file.c_str(), " cannot be found!");
+    PFile in;
+    OpenDataFile(in, file.c_str(), true, TEXT_FILE_MAX);
     m_strPath = file;
 
-    PFile in;
-    if (!in.Open(file.c_str(), "r")) FatalPath(file.c_str(), " cannot be read!");
     // Rows the file does not have stay empty with score 0.
     for (HISCORE& row : m_table) ClearRow(row);
     char line[DAT_LINE_SIZE];  // the rest of a longer line is cut

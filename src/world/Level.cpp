@@ -106,9 +106,8 @@ int CLevel::Now() const {
 }
 
 void CLevel::ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) const {
-    if (!File_Exists(path)) FatalPath(path, " cannot be found!");
     PFile file;
-    if (!file.Open(path, "r")) LevelFileError(path, "cannot be read!");
+    OpenDataFile(file, path, true, TEXT_FILE_MAX);
 
     char line[kLineBuffer];
     char what[96];

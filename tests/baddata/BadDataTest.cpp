@@ -112,9 +112,9 @@ Expectation Expect(const DataFile& f, Damage d) {
     }
     switch (f.kind) {
         case BMP:
-            // A cut image reads as zeros where its rows are missing; a file
-            // without a valid header cannot make a surface.
-            if (d == HALF) return {RUNS, ""};
+            // Half a file holds less than half of its rows (the header and
+            // colour table come first): an image mostly missing is refused,
+            // like a file without a valid header.
             return {FATAL_EXACT, "Unable to create DirectDraw surface!"};
         case WAV:
             // A sound cut in half plays the half it has; an empty or random

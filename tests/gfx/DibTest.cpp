@@ -134,11 +134,48 @@ TEST_F(DibTest, RefusesFilesOutsideTheSubsetAndStaysEmpty) {
 TEST_F(DibTest, TruncatedPixelDataReadsAsZeroWithinBfSize) {
     std::vector<uint8_t> file = SolidBmp(8, 4, 7);
     const uint32_t off = Get32(&file[10]);
-    file.resize(off + 8);  // one of four rows left; bfSize still claims all
+    file.resize(off + 24);  // three of four rows left; bfSize still claims all
     CDib dib;
     ASSERT_EQ(1, LoadBytes(dib, file));
     ASSERT_EQ(32u, dib.GetBitsSize());
-    for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(i < 8 ? 7 : 0, dib.GetBits()[i]) << i;
+    for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(i < 24 ? 7 : 0, dib.GetBits()[i]) << i;
+}
+
+TEST_F(DibTest, AHeaderIsTrustedOnlyAsFarAsTheFileHolds) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        uint32_t rowsHeld;
+        int loads;
+    } cases[] = {
+        {"half the rows", 8, 4, 2, 1},
+        {"one row of four", 8, 4, 1, 0},
+        {"no pixels at all", 8, 4, 0, 0},
+        {"2048 x 2048, all there", 2048, 2048, 2048, 1},
+        {"2049 wide", 2049, 4, 4, 0},
+        {"2049 high", 4, 2049, 2049, 0},
+        {"2049 high top-down", 4, -2049, 2049, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpLayout s;
+        s.width = c.width;
+        s.height = c.height;
+        std::vector<uint8_t> file = MakeBmp(s);
+        const uint32_t off = Get32(&file[10]);
+        const uint32_t stride = (static_cast<uint32_t>(c.width) + 3) & ~3u;
+        file.resize(off + stride * c.rowsHeld);
+        CDib dib;
+        EXPECT_EQ(c.loads, LoadBytes(dib, file));
+        EXPECT_EQ(c.loads != 0, dib.GetBits() != nullptr);
+    }
+    // A file claiming far more pixel data than the image needs and the file
+    // holds allocates only what the image needs.
+    std::vector<uint8_t> claims = SolidBmp(8, 4, 7);
+    Put32(claims, 2, Get32(&claims[2]) + (8u << 20));
+    CDib dib;
+    ASSERT_EQ(1, LoadBytes(dib, claims));
+    EXPECT_EQ(32u, dib.GetBitsSize());
 }
 
 TEST_F(DibTest, ResourceLoadStartsAtTheInfoHeader) {
