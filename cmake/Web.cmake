@@ -34,7 +34,7 @@ set_property(TARGET vornix-web APPEND PROPERTY LINK_DEPENDS ${VX_WEB_SRC}/WebPag
 
 # The data: a package of its own (vornix-data.js loads vornix.data into
 # /data before the game starts), so other data makes another page without
-# linking again (scripts/web_package.sh).
+# linking again (the web tests make pages with data of their own).
 find_program(VX_FILE_PACKAGER file_packager PATHS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools
   NO_DEFAULT_PATH)
 file(GLOB VX_WEB_DATA_FILES CONFIGURE_DEPENDS ${VX_WEB_DATA}/*)
@@ -47,7 +47,13 @@ add_custom_command(OUTPUT ${VX_SITE_DIR}/vornix.data ${VX_SITE_DIR}/vornix-data.
 add_custom_target(vornix-web-data ALL DEPENDS ${VX_SITE_DIR}/vornix.data ${VX_SITE_DIR}/vornix-data.js)
 
 # The page around the game.
-add_custom_command(TARGET vornix-web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VX_WEB_SRC}/site/index.html ${VX_WEB_SRC}/site/page.js
-    ${VX_WEB_SRC}/site/page.css ${VX_SITE_DIR}/
-  VERBATIM)
+set(VX_PAGE_FILES index.html page.js page.css)
+set(VX_PAGE_OUTPUTS)
+foreach(name ${VX_PAGE_FILES})
+  add_custom_command(OUTPUT ${VX_SITE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${VX_WEB_SRC}/site/${name} ${VX_SITE_DIR}/${name}
+    DEPENDS ${VX_WEB_SRC}/site/${name}
+    VERBATIM)
+  list(APPEND VX_PAGE_OUTPUTS ${VX_SITE_DIR}/${name})
+endforeach()
+add_custom_target(vornix-web-page ALL DEPENDS ${VX_PAGE_OUTPUTS})

@@ -19,6 +19,8 @@
    be kept.
 5. With --bench: the page's play pass beside the native one, and the main
    thread's idle share while playing (figures beside goals).
+6. In a larger window the picture is the largest whole multiple, in the
+   middle, with sharp pixels; the mouse works the Play button.
 
 Exit status: 0 passed, 1 failed, 77 skipped (chromium or its client missing).
 """
@@ -376,6 +378,45 @@ def part_no_storage(args, out, site):
         b.close()
 
 
+def part_mouse_and_scale(args, out, site, colour):
+    print("6. a larger window: the picture's scale, the mouse")
+    b = browser.Browser(width=1500, height=1200)
+    server = browser.Server(site)
+    try:
+        b.open(server.url("index.html"))
+        b.wait_for("typeof VX !== 'undefined' && !!VX.ctx && !!window.vornixAudio", timeout=30, what="the page")
+        time.sleep(1.0)
+        r = json.loads(b.evaluate("JSON.stringify([VX.scale, VX.canvas.getBoundingClientRect(),"
+                                  " VX.el('stage').getBoundingClientRect(), getComputedStyle(VX.canvas).imageRendering])"))
+        scale, rect, stage, rendering = r
+        check(scale == 2 and rect["width"] == 1280 and rect["height"] == 960,
+              "the picture is the largest whole multiple that fits: %gx, %gx%g" % (scale, rect["width"], rect["height"]))
+        check(abs((rect["x"] - stage["x"]) - (stage["right"] - rect["right"])) <= 1 and
+              abs((rect["y"] - stage["y"]) - (stage["bottom"] - rect["bottom"])) <= 1,
+              "letterboxed in the middle of the stage")
+        check(rendering == "pixelated", "with sharp pixels (%s)" % rendering)
+        # The game's own pointer starts in the middle; motion moves it by
+        # the picture's scale. The Play button is at (210, 400)-(310, 430).
+        cx, cy = rect["x"] + 320 * scale, rect["y"] + 240 * scale
+        tx, ty = rect["x"] + 250 * scale, rect["y"] + 415 * scale
+        b.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": cx, "y": cy})
+        for i in range(1, 21):
+            b.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": cx + (tx - cx) * i / 20,
+                                                "y": cy + (ty - cy) * i / 20})
+            time.sleep(0.03)
+        time.sleep(0.3)
+        for kind in ("mousePressed", "mouseReleased"):
+            b.send("Input.dispatchMouseEvent", {"type": kind, "x": tx, "y": ty, "button": "left", "clickCount": 1})
+            time.sleep(0.1)
+        time.sleep(1.0)
+        b.screenshot(os.path.join(out, "mouse-play.png"))
+        check(find_colour(b, PLAYER_START, colour)[1] >= 20, "the mouse moved onto Play and a click started a game")
+        check(b.evaluate("document.pointerLockElement === VX.canvas"), "the click captured the pointer")
+    finally:
+        server.close()
+        b.close()
+
+
 def part_bench(args, out, b, site, results):
     print("5. figures")
     trace, pass_ms, _ = results["game_deaths"]
@@ -431,7 +472,7 @@ def main():
     ap.add_argument("--packager", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--bench")
-    ap.add_argument("--parts", default="12345", help="which parts to run (the first always runs)")
+    ap.add_argument("--parts", default="123456", help="which parts to run (the first always runs)")
     args = ap.parse_args()
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
@@ -449,6 +490,8 @@ def main():
             part_missing_title(args, out, b)
         if "4" in args.parts:
             part_no_storage(args, out, site)
+        if "6" in args.parts:
+            part_mouse_and_scale(args, out, site, colour)
         ok = True
         if "5" in args.parts:
             ok, _ = part_bench(args, out, b, site, results)

@@ -298,6 +298,7 @@ mergeInto(LibraryManager.library, {
       if (document.pointerLockElement && document.exitPointerLock) document.exitPointerLock();
       VX.closeAudio();
       window.vornixStatus = status;
+      document.body.classList.add('ended');
       if (!fatal && !VX.scripted) VX.show('ended');
     },
   },
