@@ -30,6 +30,27 @@ TEST(FrameTimer, PacesEachFrameTo15MillisecondsTheSameWayEveryRun) {
     }
 }
 
+// The wait sleeps through all but the last millisecond and still ends on the
+// very tick the busy wait ended on, so the virtual clock (and every trace)
+// stays as it was.
+TEST(FrameTimer, SleepsMostOfTheWaitAndEndsOnTheSameTick) {
+    const struct {
+        uint32_t elapsed;  // the frame's work before EndFrame, in ms
+        uint32_t end;      // the tick the wait ends on
+        uint32_t slept;
+    } cases[] = {{1, 15, 13}, {5, 15, 9}, {13, 15, 1}, {14, 15, 0}, {15, 15, 0}, {16, 16, 0}, {30, 30, 0}};
+    for (const auto& c : cases) {
+        Headless_Reset();
+        CFrameTimer timer;
+        const uint32_t start = timer.BeginFrame();
+        Headless_SetTicks(start + c.elapsed - 1);  // EndFrame's first read is start + elapsed
+        timer.EndFrame();
+        EXPECT_EQ(Headless_PeekTicks() - start, c.end) << "elapsed " << c.elapsed;
+        EXPECT_EQ(Headless_GetSleptMs(), c.slept) << "elapsed " << c.elapsed;
+        EXPECT_EQ(timer.GetFrameCount(), 2);
+    }
+}
+
 TEST(FrameTimer, AFrameThatTookLongerIsNotWaitedFor) {
     Headless_Reset();
     CFrameTimer timer;

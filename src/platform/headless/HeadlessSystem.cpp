@@ -11,6 +11,7 @@ namespace {
 struct System {
     uint32_t ticks = 0;
     uint32_t mixedTicks = 0;  // the clock when the sound was last mixed
+    uint32_t sleptMs = 0;
     bool windowCreated = false;
     char caption[256] = {};
     bool quit = false;
@@ -87,7 +88,10 @@ void Sys_MessageBox(const char* caption, const char* text) {
 // Clock ----------------------------------------------------------------------
 
 uint32_t Sys_GetTickCount() { return ++g_sys.ticks; }
-void Sys_Sleep(uint32_t ms) { g_sys.ticks += ms; }
+void Sys_Sleep(uint32_t ms) {
+    g_sys.ticks += ms;
+    g_sys.sleptMs += ms;
+}
 
 uint32_t Sys_GetRandomSeed() {
     // The clock is read either way, so a given seed changes nothing else.
@@ -138,6 +142,7 @@ void Headless_ClearQuit() {
 }
 
 uint32_t Headless_PeekTicks() { return g_sys.ticks; }
+uint32_t Headless_GetSleptMs() { return g_sys.sleptMs; }
 // A jump of the clock, not time passing: no sound is mixed for it.
 void Headless_SetTicks(uint32_t ticks) {
     g_sys.ticks = ticks;
