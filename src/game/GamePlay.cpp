@@ -16,7 +16,10 @@ constexpr int kExtraLifeX = 245, kExtraLifeY = 200;
 }  // namespace
 
 void CGame::TestPauseKeys() {
-    if (m_keyboard.IsKeyPressed(KEY_ESCAPE, 0) || m_keyboard.IsKeyPressed(KEY_P, 0)) {
+    // A window that lost the focus pauses as Escape does: the player comes
+    // back to the dialog, not to a lost life.
+    const bool focusLost = !m_keyboard.IsAcquired();
+    if (m_keyboard.IsKeyPressed(KEY_ESCAPE, 0) || m_keyboard.IsKeyPressed(KEY_P, 0) || focusLost) {
         m_nSavedState = m_nState;
         m_nState = STATE_PAUSE_ENTER;
     }

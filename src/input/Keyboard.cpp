@@ -44,6 +44,7 @@ void CKeyboard::Init(CInput* input) {
 void CKeyboard::Update() {
     bool read = false;
     for (int i = 0; m_pDevice && !read && i < kReadTries; ++i) read = Kbd_Read(m_pDevice, m_state);
+    m_bAcquired = read;
     if (!read) {
         // Nothing known about the keys: report none, and let a key still held
         // when the device comes back count as a new press.

@@ -28,11 +28,15 @@ public:
     int IsKeyPressed(int key, int repeat, std::string* character = nullptr) const;
     int IsScanCodeDown(int scanCode) const;
     int GetHeld(int key) const;
+    // False when the last Update could not read the device: the window
+    // has lost the focus.
+    bool IsAcquired() const { return m_bAcquired; }
     void Release();
 
 private:
     CInput* m_pInput;
     PKeyboard* m_pDevice;
+    bool m_bAcquired = false;
     uint8_t m_state[256];
     KEYENTRY m_keys[KEY_COUNT];
 };
