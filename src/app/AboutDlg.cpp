@@ -3,6 +3,6 @@
 #include "app/GameApp.h"
 #include "platform/Platform.h"
 
-const char* CAboutDlg::Text() { return "Vornix Version 1.0\nCopyright (C) 2003 The Vornix Team"; }
+const char* CAboutDlg::Text() { return "Vornix Version " VX_VERSION "\nCopyright (C) 2003 The Vornix Team"; }
 
 void CAboutDlg::DoModal() const { Sys_MessageBox(APP_TITLE, Text()); }

@@ -1,4 +1,5 @@
-// The desktop game's entry, on the SDL2 backend.
+// The desktop game's entry, on the SDL2 backend: its command line (one table
+// row per option), its settings file, its recording, and the run.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -6,6 +7,7 @@
 #include "app/GameApp.h"
 #include "main/Recording.h"
 #include "platform/Audio.h"
+#include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
 #include "platform/WindowMode.h"
@@ -13,7 +15,20 @@
 namespace {
 
 std::string g_settingsPath;
-PSettings g_settings;
+PSettings g_settings;  // as the settings file keeps them
+
+// What the command line chose. The volumes go into the settings file; the
+// window mode given here holds for this run only.
+struct Options {
+    bool fullscreen = true;
+    int windowScale = 0;
+    bool mute = false;
+    const char* dataRoot = nullptr;
+    bool help = false;
+    bool version = false;
+    RecordingOptions recording;
+};
+Options g_options;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "Vornix: %s\n", text.c_str()); }
 
@@ -30,99 +45,150 @@ void OnModeSwitch(bool fullscreen) {
     SaveSettings();
 }
 
-// A volume option's value: a whole number 0..100.
-bool ReadVolume(const char* text, int& out) {
+// A whole number from low to high, digits only; false otherwise.
+bool ReadNumber(const char* text, int low, int high, int& out) {
     if (!text || !*text || std::strlen(text) > 3) return false;
     int value = 0;
     for (const char* p = text; *p; ++p) {
         if (*p < '0' || *p > '9') return false;
         value = value * 10 + (*p - '0');
     }
-    if (value > 100) return false;
+    if (value < low || value > high) return false;
     out = value;
     return true;
 }
 
-// --music-volume N and --sound-volume N; false (with a message) on a bad value.
-bool ReadOptions(int argc, char** argv, PSettings& s) {
-    for (int i = 1; i < argc; ++i) {
-        const bool music = std::strcmp(argv[i], "--music-volume") == 0;
-        const bool sound = std::strcmp(argv[i], "--sound-volume") == 0;
-        if (!music && !sound) continue;
-        const char* value = i + 1 < argc ? argv[++i] : nullptr;
-        if (!ReadVolume(value, music ? s.musicVolume : s.soundVolume)) {
-            std::fprintf(stderr, "vornix: %s needs a volume from 0 to 100\n", music ? "--music-volume" : "--sound-volume");
-            return false;
-        }
-    }
-    return true;
+const char* Number(const char* text, int low, int high, int& out, const char* why) {
+    return ReadNumber(text, low, high, out) ? nullptr : why;
 }
 
-constexpr const char* kUsage =
-    "usage: vornix [--record FILE] [--trace FILE] [--play-demo FILE]\n"
-    "              [--music-volume N] [--sound-volume N]\n"
-    "Plays Vornix, from a directory holding data/.\n"
-    "  --record FILE     write the game as it is played, as a script that\n"
-    "                    vornix-headless --script FILE (or --play-demo) replays\n"
-    "  --trace FILE      write one JSON line of game state after every pass, as\n"
-    "                    vornix-headless --trace does\n"
-    "  --play-demo FILE  show a recorded game (also --replay); the keyboard is\n"
-    "                    ignored except Escape (stop) and F11 (full screen)\n"
-    "  --music-volume N, --sound-volume N   0 to 100, kept for the next games\n"
-    "Game controllers steer with the d-pad or the left stick; A or Start is Return,\n"
-    "B is Escape, Y and X answer the pause dialog. A name for the high-score table\n"
-    "is typed on the keyboard.\n";
+const char* File(const char* text, const char*& out) {
+    if (!*text) return "needs a file";
+    if (out) return "given twice";
+    out = text;
+    return nullptr;
+}
 
-int Usage(const char* message, const char* arg) {
-    std::fprintf(stderr, "vornix: ");
-    std::fprintf(stderr, message, arg);
-    std::fprintf(stderr, "\n%s", kUsage);
+const char* Flag(bool& flag, bool value) {
+    flag = value;
+    return nullptr;
+}
+
+// One row per option: its name, the name of its value (null for a flag),
+// its help line, and what it does with the value: null when that went
+// well, else why not.
+struct OPTION {
+    const char* name;
+    const char* value;
+    const char* help;
+    const char* (*apply)(const char* value);
+};
+
+const OPTION kOptions[] = {
+    {"--help", nullptr, "show this help and exit", [](const char*) { return Flag(g_options.help, true); }},
+    {"-h", nullptr, "the same", [](const char*) { return Flag(g_options.help, true); }},
+    {"--version", nullptr, "show the version and exit", [](const char*) { return Flag(g_options.version, true); }},
+    {"--window", nullptr, "start in a window", [](const char*) { return Flag(g_options.fullscreen, false); }},
+    {"--fullscreen", nullptr, "start full screen", [](const char*) { return Flag(g_options.fullscreen, true); }},
+    {"--scale", "N", "make the window N times 640 x 480 (1 to 16)",
+     [](const char* v) { return Number(v, 1, SETTINGS_MAX_SCALE, g_options.windowScale, "needs 1 to 16"); }},
+    {"--mute", nullptr, "play without sound", [](const char*) { return Flag(g_options.mute, true); }},
+    {"--data", "DIR", "read the game's data from DIR/data/",
+     [](const char* v) { return File(v, g_options.dataRoot); }},
+    {"--music-volume", "N", "music volume, 0 to 100 (kept for the next games)",
+     [](const char* v) { return Number(v, 0, 100, g_settings.musicVolume, "needs a volume from 0 to 100"); }},
+    {"--sound-volume", "N", "sound volume, 0 to 100 (kept for the next games)",
+     [](const char* v) { return Number(v, 0, 100, g_settings.soundVolume, "needs a volume from 0 to 100"); }},
+    {"--record", "FILE", "write the game as a script vornix-headless --script FILE replays",
+     [](const char* v) { return File(v, g_options.recording.recordPath); }},
+    {"--trace", "FILE", "write one JSON line of game state after every pass",
+     [](const char* v) { return File(v, g_options.recording.tracePath); }},
+    {"--play-demo", "FILE", "show a recorded game (only Escape and F11 work meanwhile)",
+     [](const char* v) { return File(v, g_options.recording.demoPath); }},
+    {"--replay", "FILE", "the same", [](const char* v) { return File(v, g_options.recording.demoPath); }},
+};
+
+void PrintUsage(FILE* out) {
+    std::fputs("usage: vornix [OPTION]...\nPlays Vornix, an arcade maze game.\n\n", out);
+    for (const OPTION& o : kOptions) {
+        const std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+        std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
+    }
+}
+
+void PrintHelp() {
+    PrintUsage(stdout);
+    std::printf(
+        "\nKeys:\n"
+        "  arrow keys, W A S D or I J K L   steer\n"
+        "  Return, or Play                  start a game\n"
+        "  Space                            next title page\n"
+        "  Escape or P                      pause; in the dialog N or Space resumes, Y or Escape ends the game\n"
+        "  Escape on the title, or Exit     quit\n"
+        "  left Alt + Tab                   quit at once (the scores are kept)\n"
+        "  left Ctrl + F                    frame rate on or off\n"
+        "  F11                              full screen or window\n"
+        "Game controllers steer with the d-pad or the left stick; A or Start is Return,\n"
+        "B is Escape, Y and X answer the pause dialog. A name for the high-score table\n"
+        "is typed on the keyboard.\n"
+        "\nThe high scores are kept in %s\n",
+        File_NativePath("data\\hiscores.dat", true).c_str());
+}
+
+int UsageError(const char* option, const char* why) {
+    std::fprintf(stderr, "vornix: %s %s\n", option, why);
+    PrintUsage(stderr);
     return RECORDING_EXIT_USAGE;
 }
 
-// --help, --record, --trace, --play-demo; the volumes are ReadOptions'.
-// Returns -1 to go on, or the exit status.
-int ReadRecordingOptions(int argc, char** argv, RecordingOptions& options) {
+// -1 to go on, or the exit status.
+int ReadCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        const char* opt = argv[i];
-        if (std::strcmp(opt, "--help") == 0 || std::strcmp(opt, "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
+        const OPTION* found = nullptr;
+        for (const OPTION& o : kOptions)
+            if (std::strcmp(argv[i], o.name) == 0) found = &o;
+        if (!found) return UsageError(argv[i], "is not an option");
+        const char* value = nullptr;
+        if (found->value) {
+            if (i + 1 >= argc) return UsageError(argv[i], "needs a value");
+            value = argv[++i];
         }
-        if (std::strcmp(opt, "--music-volume") == 0 || std::strcmp(opt, "--sound-volume") == 0) {
-            ++i;
-            continue;
-        }
-        const char** target = nullptr;
-        if (std::strcmp(opt, "--record") == 0) target = &options.recordPath;
-        else if (std::strcmp(opt, "--trace") == 0) target = &options.tracePath;
-        else if (std::strcmp(opt, "--play-demo") == 0 || std::strcmp(opt, "--replay") == 0) target = &options.demoPath;
-        else return Usage("unknown option '%s'", opt);
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage("%s needs a file", opt);
-        if (*target) return Usage("%s given twice", opt);
-        *target = argv[++i];
+        if (const char* why = found->apply(value)) return UsageError(found->name, why);
     }
-    if (options.recordPath && options.demoPath) return Usage("%s", "--record and --play-demo do not go together");
+    const RecordingOptions& r = g_options.recording;
+    if (r.recordPath && r.demoPath) return UsageError("--record", "and --play-demo do not go together");
     return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    RecordingOptions recording;
-    const int usage = ReadRecordingOptions(argc, argv, recording);
-    if (usage >= 0) return usage;
     g_settingsPath = Settings_Path();
     std::string warning;
-    if (!Settings_Load(g_settingsPath, g_settings, &warning)) Warn(warning);
+    const bool settingsRead = Settings_Load(g_settingsPath, g_settings, &warning);
     const PSettings loaded = g_settings;
-    if (!ReadOptions(argc, argv, g_settings)) return 2;
+    g_options.fullscreen = g_settings.fullscreen;
+    g_options.windowScale = g_settings.windowScale;
+    const int status = ReadCommandLine(argc, argv);
+    if (status >= 0) return status;
+    if (g_options.version) {
+        std::printf("Vornix %s\n", VX_VERSION);
+        return 0;
+    }
+    File_UseDesktopLayout(g_options.dataRoot);
+    // The help says where the scores are, which needs the layout.
+    if (g_options.help) {
+        PrintHelp();
+        return 0;
+    }
+    if (!settingsRead) Warn(warning);
     if (g_settings != loaded) SaveSettings();
     Snd_SetVolumes(g_settings.musicVolume, g_settings.soundVolume);
-    Sys_SetWindowMode(g_settings.fullscreen, g_settings.windowScale);
+    Snd_SetMuted(g_options.mute);
+    Sys_SetWindowMode(g_options.fullscreen, g_options.windowScale);
     Sys_SetWindowModeHook(OnModeSwitch);
 
-    const int early = Recording_Start(recording);
+    const int early = Recording_Start(g_options.recording);
     if (early >= 0) return early;
     if (!Sys_Startup()) return Recording_Finish(1);
     theApp.InitInstance();

@@ -35,6 +35,9 @@ struct PSoundBuffer;
 
 // Null when no output can be opened (the game then runs silent).
 PSoundDevice* Snd_Open(WindowHandle window);
+// With muted set, no device opens (the desktop program's --mute): the game
+// runs silent, as without a sound card.
+void Snd_SetMuted(bool muted);
 // Destroys the device and every buffer still made from it.
 void Snd_Close(PSoundDevice* device);
 bool Snd_SetPrimaryFormat(PSoundDevice* device, const PAudioFormat& format);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -23,19 +24,119 @@ struct MemoryFile {
 std::vector<MemoryFile> g_memoryFiles;
 int64_t g_writeBudget = -1;
 
-std::string NativePath(const char* gamePath) {
+std::string SlashPath(const char* gamePath) {
     std::string p = gamePath ? gamePath : "";
     for (char& c : p)
         if (c == '\\') c = '/';
     return p;
 }
 
+// Where the game's relative paths point. A portable run (the default) has an
+// empty root: paths are relative to the current directory and the scores
+// sit in data/ as the game writes them. An installed run reads from the
+// installed tree and keeps the scores in the player's data directory.
+struct Layout {
+    std::string root;       // prefix of every game path, ending in '/', or empty
+    std::string scoresDir;  // where data/hiscores.dat* live, ending in '/', or empty
+};
+Layout g_layout;
+
+constexpr const char* kScoresPrefix = "data/hiscores.dat";  // the table and its temporary files
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsScoresPath(const std::string& slashPath) {
+    return slashPath.compare(0, std::strlen(kScoresPrefix), kScoresPrefix) == 0 &&
+           slashPath.find('/', 5) == std::string::npos;
+}
+
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// $XDG_DATA_HOME/vornix/, or ~/.local/share/vornix/; empty when neither is set.
+std::string PlayerDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return WithSlash(xdg) + "vornix/";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return WithSlash(home) + ".local/share/vornix/";
+    return "";
+}
+
+// The installed data root: share/vornix/ beside the bin/ that holds this
+// program, whatever the prefix.
+std::string InstalledRoot() {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    exe[n] = '\0';
+    std::string dir(exe);
+    dir.erase(dir.rfind('/') + 1);
+    return dir + "../share/vornix/";
+}
+
+bool MakeDirectories(const std::string& dir) {
+    for (size_t i = 1; i <= dir.size(); ++i) {
+        if (i < dir.size() && dir[i] != '/') continue;
+        const std::string part = dir.substr(0, i);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return IsDirectory(dir);
+}
+
+// The shipped table becomes the player's own on the first run. Written
+// beside and renamed, so a run that stops half-way leaves no half a table.
+void SeedPlayerScores(const std::string& shipped, const std::string& dir) {
+    const std::string target = dir + "hiscores.dat";
+    if (IsRegularFile(target) || !IsRegularFile(shipped) || !MakeDirectories(dir)) return;
+    FILE* in = std::fopen(shipped.c_str(), "rb");
+    if (!in) return;
+    const std::string temp = target + ".new";
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    bool ok = out != nullptr;
+    char block[4096];
+    size_t n;
+    while (ok && (n = std::fread(block, 1, sizeof block, in)) > 0) ok = std::fwrite(block, 1, n, out) == n;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    if (out) ok = std::fclose(out) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+}
+
 const MemoryFile* FindMemoryFile(const char* gamePath) {
-    const std::string p = NativePath(gamePath);
+    const std::string p = SlashPath(gamePath);
     for (const MemoryFile& m : g_memoryFiles)
         if (m.path == p) return &m;
     return nullptr;
 }
+
+// The native path of a game path. The player's scores are read from the
+// shipped table until the player has a copy of their own.
+std::string NativePath(const char* gamePath, bool forWriting = false) {
+    const std::string p = SlashPath(gamePath);
+    if (p.empty() || p[0] == '/') return p;
+    // No home to keep scores in: they cannot be saved (never into the root).
+    if (forWriting && !g_layout.root.empty() && g_layout.scoresDir.empty() && IsScoresPath(p)) return "";
+    if (!g_layout.scoresDir.empty() && IsScoresPath(p)) {
+        const std::string own = g_layout.scoresDir + p.substr(5);
+        // The first read of a player's table makes it, from the shipped one.
+        if (!forWriting && p == kScoresPrefix && !IsRegularFile(own))
+            SeedPlayerScores(g_layout.root + p, g_layout.scoresDir);
+        if (forWriting || IsRegularFile(own) || !IsRegularFile(g_layout.root + p)) return own;
+    }
+    return g_layout.root + p;
+}
+
 
 // How many of `bytes` the injected write fault lets through.
 size_t WriteAllowance(size_t bytes) {
@@ -87,12 +188,41 @@ std::string UniqueSuffix() {
 }
 }  // namespace
 
+bool File_UseDesktopLayout(const char* dataRoot) {
+    g_layout = Layout();
+    std::string root;
+    if (dataRoot && dataRoot[0]) {
+        root = WithSlash(dataRoot);
+    } else if (IsDirectory("data")) {
+        return true;  // portable: everything stays beside the current directory
+    } else {
+        root = InstalledRoot();
+        if (!IsDirectory(root + "data")) return false;
+    }
+    g_layout.root = root;
+    // Without a home the scores are read from the shipped table and cannot
+    // be saved; the installed tree is never written.
+    g_layout.scoresDir = PlayerDataDir();
+    return true;
+}
+
+void File_UsePortableLayout() { g_layout = Layout(); }
+
+std::string File_NativePath(const char* gamePath, bool forWriting) {
+    std::string path = NativePath(gamePath, forWriting);
+    char cwd[4096];
+    if (!path.empty() && path[0] != '/' && getcwd(cwd, sizeof cwd)) path = WithSlash(cwd) + path;
+    return path;
+}
+
+
+
 bool File_Replace(const char* gamePath, const void* data, size_t size, std::string* reason) {
     auto fail = [reason](const char* why) {
         if (reason) *reason = why;
         return false;
     };
-    const std::string target = NativePath(gamePath);
+    const std::string target = NativePath(gamePath, true);
     if (target.empty() || target.back() == '/') return fail("no file name");
     if (size && !data) return fail("nothing to write");
 
@@ -160,13 +290,13 @@ bool File_Exists(const char* gamePath) {
 }
 
 bool File_Rename(const char* fromPath, const char* toPath) {
-    return std::rename(NativePath(fromPath).c_str(), NativePath(toPath).c_str()) == 0;
+    return std::rename(NativePath(fromPath, true).c_str(), NativePath(toPath, true).c_str()) == 0;
 }
 
-bool File_Remove(const char* gamePath) { return std::remove(NativePath(gamePath).c_str()) == 0; }
+bool File_Remove(const char* gamePath) { return std::remove(NativePath(gamePath, true).c_str()) == 0; }
 
 void File_SetMemoryFile(const char* gamePath, const void* data, size_t size) {
-    const std::string p = NativePath(gamePath);
+    const std::string p = SlashPath(gamePath);
     for (MemoryFile& m : g_memoryFiles) {
         if (m.path == p) {
             m.data = static_cast<const uint8_t*>(data);
@@ -191,7 +321,7 @@ bool PFile::Open(const char* gamePath, const char* mode) {
     if (std::strcmp(mode, "wb") != 0) return false;
     m_text = false;
     m_write = true;
-    m_fp = std::fopen(NativePath(gamePath).c_str(), "wb");
+    m_fp = std::fopen(NativePath(gamePath, true).c_str(), "wb");
     return m_fp != nullptr;
 }
 

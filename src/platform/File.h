@@ -5,6 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+// Where the game's paths lead. By default (and always headless) they are
+// relative to the current directory: a "portable" run. The desktop program
+// calls this once at start: with dataRoot, the game's paths are relative to
+// it; without, a current directory holding data/ keeps the portable run, and
+// otherwise the installed tree (share/vornix/ beside the program's bin/) is
+// used. Away from a portable run, data\hiscores.dat (and its temporary
+// files) live in $XDG_DATA_HOME/vornix/ (~/.local/share/vornix/), seeded
+// from the shipped table on the first run; the data root is never written.
+// False when no installed tree is found (the portable layout stays).
+bool File_UseDesktopLayout(const char* dataRoot);
+void File_UsePortableLayout();
+// The absolute native path a game path opens (forWriting: where a write goes).
+std::string File_NativePath(const char* gamePath, bool forWriting = false);
 
 #include <string>
 

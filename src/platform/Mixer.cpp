@@ -105,7 +105,14 @@ void Convert(const PAudioFormat& f, const uint8_t* data, uint32_t inFrames, int1
 
 }  // namespace
 
+namespace {
+bool g_muted = false;
+}
+
+void Snd_SetMuted(bool muted) { g_muted = muted; }
+
 PSoundDevice* Snd_OpenWithOutput(const SndOutput& output) {
+    if (g_muted) return nullptr;
     PSoundDevice* device = new (std::nothrow) PSoundDevice;
     if (!device) return nullptr;
     device->output = &output;

@@ -26,7 +26,8 @@ import zlib
 
 SKIP = 77
 LOGICAL_W, LOGICAL_H = 640, 480
-SCREEN_W, SCREEN_H = 1024, 768
+# Full screen fills 2 x 640 x 480 of it: whole multiples, nearest-neighbour.
+SCREEN_W, SCREEN_H = 1280, 1024
 
 # Where things are on the 640 x 480 screen.
 PANEL = (70, 20, 570, 440)
@@ -197,7 +198,8 @@ class View:
     def __init__(self, grab, window):
         self.grab = grab
         wx, wy, ww, wh = window
-        scale = min(ww / LOGICAL_W, wh / LOGICAL_H)
+        # The largest whole multiple: the picture is never scaled unevenly.
+        scale = max(1, min(ww // LOGICAL_W, wh // LOGICAL_H))
         self.scale = scale
         self.ox = wx + (ww - LOGICAL_W * scale) / 2
         self.oy = wy + (wh - LOGICAL_H * scale) / 2
@@ -382,6 +384,11 @@ class Session:
             # The caption starts with the title; a message box has the bare title.
             ids = [w for w, name in self.visible_windows().items() if name.startswith("Vornix ")]
             if ids:
+                # Making an OpenGL renderer replaces the first X window with a
+                # new one: only a window that stays is the game's.
+                time.sleep(0.5)
+                if ids[0] not in self.visible_windows():
+                    continue
                 self.window = ids[0]
                 # What is shown now is the game's own; a window that comes
                 # later is a message box.
@@ -873,6 +880,82 @@ def killed_run(s):
         raise Failure("the replay ran %d passes of the game's %d" % (len(again), len(game)))
     if game[:len(again)] != again:
         raise Failure("the replay differs from the game at %s" % first_difference(game, again))
+def signal_in_box_run(s):
+    s.begin("SIGTERM while a message box waits ends the game with status 1")
+    s.start(None)
+    deadline = time.time() + 15
+    while not [w for w, name in s.visible_windows().items() if name == "Vornix"]:
+        s.ensure_alive()
+        if time.time() >= deadline:
+            raise Failure("no message box appeared for the missing high-score file")
+        time.sleep(0.1)
+    s.proc.send_signal(signal.SIGTERM)
+    status = s.wait_exit(3)
+    if status is None:
+        raise Failure("the game kept waiting for OK after SIGTERM")
+    if status != 1:
+        raise Failure("exit status %s after SIGTERM in a message box, expected 1" % status)
+    deadline = time.time() + 2
+    while [w for w, name in s.visible_windows().items() if name.startswith("Vornix")]:
+        if time.time() >= deadline:
+            raise Failure("the message box outlived the game: %s" % s.visible_windows())
+        time.sleep(0.1)
+
+
+class OtherWindow:
+    """A plain X window of another client that takes the keyboard focus."""
+
+    def __init__(self, display):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+            [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        for name in ("XMapRaised", "XDestroyWindow"):
+            getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.dpy = x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise Failure("cannot open %s for a second window" % display)
+        self.window = x11.XCreateSimpleWindow(self.dpy, x11.XDefaultRootWindow(self.dpy), 0, 0, 200, 100, 0, 0, 0)
+        x11.XMapRaised(self.dpy, self.window)
+        x11.XSync(self.dpy, 0)
+        time.sleep(0.2)
+        x11.XSetInputFocus(self.dpy, self.window, 1, 0)  # RevertToPointerRoot, CurrentTime
+        x11.XSync(self.dpy, 0)
+
+    def close(self):
+        self.x11.XDestroyWindow(self.dpy, self.window)
+        self.x11.XSync(self.dpy, 0)
+        self.x11.XCloseDisplay(self.dpy)
+
+
+def focus_run(s):
+    s.begin("another window taking the focus pauses the game")
+    s.start(TABLE_1)
+    s.find_window()
+    s.wait_for("the title screen", s.is_title, 15)
+    s.key("Return")
+    wait_for_play(s, "Return")
+    other = OtherWindow(s.display)
+    try:
+        s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.9, 5)
+    finally:
+        other.close()
+
+    s.begin("back in the game window, N resumes")
+    s.xdotool("windowfocus", "--sync", s.window)
+    time.sleep(1.0)  # SDL takes a focus change in after 200 ms; a busy machine takes longer
+    s.key("n", hold=0.2)
+    s.wait_for("play again, no dialog", lambda v: s.hud_shown(v) and s.dialog_match(v) < 0.5, 5)
+    s.close_request()
+    expect_normal_end(s, "the close request")
 
 
 def main():
@@ -914,7 +997,8 @@ def main():
     try:
         for name, run in (("run1-keys-mouse-pause", first_run), ("run2-f11-close", second_run),
                           ("run3-alt-tab", alt_tab_run), ("run4-fatal-box", third_run),
-                          ("run5-record-replay", record_run), ("run6-record-killed", killed_run)):
+                          ("run5-record-replay", record_run), ("run6-record-killed", killed_run),
+                          ("run7-signal-in-box", signal_in_box_run), ("run8-focus-pause", focus_run)):
             s = Session(name, args, xvfb, palette, font)
             s.title_image, s.dialog_image, s.player_colours = title_image, dialog_image, player_colours
             try:

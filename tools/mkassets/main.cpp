@@ -1,5 +1,6 @@
 // mkassets OUTDIR          writes every data file of the game into OUTDIR
 // mkassets --preview FILE  writes a contact sheet of all the art as PNG
+// mkassets --icons DIR     writes the desktop icons and the window icon
 //
 // The output depends on nothing but this program, so every run writes the
 // same bytes. An existing hiscores.dat is the players' and is kept.
@@ -12,6 +13,7 @@
 #include "Assets.h"
 
 Bytes PreviewPng(const AssetSet& set);
+std::vector<std::pair<std::string, Bytes>> MakeIcons(const AssetSet& set);
 
 namespace {
 
@@ -53,8 +55,22 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        const std::filesystem::path dir = argv[2];
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        AssetSet art;
+        MakeArt(art);
+        for (const auto& [name, bytes] : MakeIcons(art)) {
+            if (!WriteFile(dir / name, bytes)) {
+                std::fprintf(stderr, "mkassets: cannot write %s\n", (dir / name).string().c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: mkassets OUTDIR | mkassets --preview FILE.png\n");
+        std::fprintf(stderr, "usage: mkassets OUTDIR | mkassets --preview FILE.png | mkassets --icons DIR\n");
         return 2;
     }
     const std::filesystem::path dir = argv[1];

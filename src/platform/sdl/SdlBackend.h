@@ -16,6 +16,8 @@ struct SdlBackend {
     int windowScale = 0;
     // True while the mouse should be in relative mode (a mouse device exists).
     bool wantRelativeMouse = false;
+    // Where the last present put the 640 x 480 picture, in output pixels.
+    SDL_Rect picture = {0, 0, 640, 480};
 };
 
 SdlBackend& Sdl_State();
@@ -29,6 +31,12 @@ void Sdl_SetFullscreen(bool fullscreen);
 void Sdl_GetPixelScale(float* sx, float* sy);
 // Relative mouse mode on or off, as wanted and as focus allows.
 void Sdl_UpdateMouseMode();
+// Why a device could not be opened; told after the game's own message.
+void Sdl_SetFailure(const char* reason);
+// SDL's reason when its video start failed, or null.
+const char* Sdl_StartFailure();
+// A window position in the 640 x 480 picture's coordinates.
+void Sdl_WindowToPicture(int wx, int wy, float* x, float* y);
 // Forgets mouse motion gathered so far (after focus came back).
 void Sdl_DiscardMouseMotion();
 

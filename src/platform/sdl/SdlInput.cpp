@@ -75,11 +75,30 @@ void Sdl_DiscardMouseMotion() {
     g_resyncMouse = true;
 }
 
+void Sdl_WindowToPicture(int wx, int wy, float* x, float* y) {
+    float sx, sy;
+    Sdl_GetPixelScale(&sx, &sy);
+    const SdlBackend& sdl = Sdl_State();
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    float left = static_cast<float>(sdl.picture.x), top = static_cast<float>(sdl.picture.y);
+    if (sdl.renderer && sdl.window && SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh) == 0 && ow > 0 && oh > 0) {
+        SDL_GetWindowSize(sdl.window, &ww, &wh);
+        left = left * ww / ow;
+        top = top * wh / oh;
+    }
+    *x = (wx - left) / sx;
+    *y = (wy - top) / sy;
+}
+
 void Sdl_GetPixelScale(float* sx, float* sy) {
     const SdlBackend& sdl = Sdl_State();
     float x = 1.0f, y = 1.0f;
-    if (sdl.renderer) {
-        SDL_RenderGetScale(sdl.renderer, &x, &y);
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    if (sdl.renderer && sdl.window && SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh) == 0 && ow > 0 && oh > 0) {
+        // Picture pixels are output pixels; the mouse moves in window pixels.
+        SDL_GetWindowSize(sdl.window, &ww, &wh);
+        x = sdl.picture.w / 640.0f * ww / ow;
+        y = sdl.picture.h / 480.0f * wh / oh;
     } else if (sdl.window) {
         int w = 0, h = 0;
         SDL_GetWindowSize(sdl.window, &w, &h);
@@ -186,7 +205,7 @@ bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
         int wx = 0, wy = 0;
         mask = SDL_GetMouseState(&wx, &wy);
         float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
-        if (Sdl_State().renderer) SDL_RenderWindowToLogical(Sdl_State().renderer, wx, wy, &lx, &ly);
+        if (Sdl_State().renderer) Sdl_WindowToPicture(wx, wy, &lx, &ly);
         if (mouse->hasLast) {
             mx = TakeWhole(lx - mouse->lastX, 1.0f, &mouse->restX);
             my = TakeWhole(ly - mouse->lastY, 1.0f, &mouse->restY);

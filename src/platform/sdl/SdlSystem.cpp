@@ -1,6 +1,14 @@
 // Window, process, time and message pump on SDL2.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/Platform.h"
 #include "platform/sdl/SdlBackend.h"
@@ -10,6 +18,40 @@ namespace {
 SdlBackend g_sdl;
 FatalHook g_fatalHook = nullptr;
 WindowModeHook g_modeHook = nullptr;
+std::string g_failure;       // told after the next message box's text
+std::string g_startFailure;  // SDL's reason when its video start failed
+
+#ifdef VX_WINDOW_ICON
+const unsigned char kWindowIcon[64 * 64 * 4] = {
+#include "window_icon.inc"
+};
+
+void SetWindowIcon(SDL_Window* w) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIcon), 64, 64, 32,
+                                                           64 * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(w, icon);
+    SDL_FreeSurface(icon);
+}
+#else
+void SetWindowIcon(SDL_Window*) {}
+#endif
+
+// While a message box waits for OK, SDL's own handlers would only queue a
+// quit nobody reads: a request to end ends the game at once.
+extern "C" void EndOnSignal(int) { _exit(1); }
+
+// SDL shows the box from a forked child on X11; the box must not outlive the
+// game that ended under it.
+bool g_inMessageBox = false;
+pid_t g_boxParent = 0;
+extern "C" void BoxChildDiesWithParent() {
+#ifdef __linux__
+    if (!g_inMessageBox) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != g_boxParent) _exit(1);
+#endif
+}
 
 void HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
@@ -25,7 +67,7 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
             Sdl_UpdateMouseMode();
             break;
         default:
-            // Resizes need nothing: the renderer keeps the logical size.
+            // Resizes need nothing: every present places the picture anew.
             break;
     }
 }
@@ -73,13 +115,14 @@ void Sys_SetWindowMode(bool fullscreen, int windowScale) {
 
 void Sys_SetWindowModeHook(WindowModeHook hook) { g_modeHook = hook; }
 
+void Sdl_SetFailure(const char* reason) { g_failure = reason ? reason : ""; }
+
+const char* Sdl_StartFailure() { return g_startFailure.empty() ? nullptr : g_startFailure.c_str(); }
+
 bool Sys_Startup() {
-    // Nearest-neighbour scaling keeps the 8-bit art crisp.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "SDL cannot be initialized: %s\n", SDL_GetError());
-        return false;
-    }
+    // A video start that fails is not the end yet: the display then cannot
+    // be opened, and the game says so in its own words, SDL's reason after.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) g_startFailure = SDL_GetError();
     // Without an audio driver the game still runs, silent; the sound device
     // then fails to open.
     SDL_InitSubSystem(SDL_INIT_AUDIO);
@@ -99,12 +142,15 @@ void Sys_Shutdown() {
 
 bool Sys_CreateMainWindow(const char* caption) {
     if (g_sdl.window) return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;  // the display tells why
     g_sdl.window = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
-                                    480, SDL_WINDOW_HIDDEN);
+                                    480, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!g_sdl.window) {
         std::fprintf(stderr, "The main window cannot be created: %s\n", SDL_GetError());
         return false;
     }
+    SDL_SetWindowMinimumSize(g_sdl.window, 640, 480);
+    SetWindowIcon(g_sdl.window);
     return true;
 }
 
@@ -160,7 +206,18 @@ void Sys_MessageBox(const char* caption, const char* text) {
     caption = caption ? caption : "";
     text = text ? text : "";
     std::fprintf(stderr, "%s: %s\n", caption, text);
+    if (!g_failure.empty()) std::fprintf(stderr, "%s\n", g_failure.c_str());
+    g_failure.clear();
     std::fflush(stderr);
+    static const bool atFork = pthread_atfork(nullptr, nullptr, BoxChildDiesWithParent) == 0;
+    (void)atFork;
+    g_boxParent = getpid();
+    g_inMessageBox = true;
+    struct sigaction end = {}, oldTerm = {}, oldInt = {};
+    end.sa_handler = EndOnSignal;
+    sigemptyset(&end.sa_mask);
+    sigaction(SIGTERM, &end, &oldTerm);
+    sigaction(SIGINT, &end, &oldInt);
 
     // The player needs a pointer to press OK. The box is made a child of the
     // main window, so it shows above it even in full screen.
@@ -171,6 +228,9 @@ void Sys_MessageBox(const char* caption, const char* text) {
     SDL_ShowCursor(SDL_ENABLE);
 
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, g_sdl.window);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    sigaction(SIGINT, &oldInt, nullptr);
+    g_inMessageBox = false;
 
     SDL_ShowCursor(cursor);
     g_sdl.wantRelativeMouse = hadRelative;
