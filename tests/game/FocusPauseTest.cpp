@@ -2,7 +2,7 @@
 // Escape does; on the title screen it changes nothing.
 #include <gtest/gtest.h>
 
-#include "game/GameRig.h"
+#include "game/MazeGame.h"
 #include "platform/InputDevice.h"
 
 namespace {
@@ -17,7 +17,7 @@ class FocusPause : public testing::TestWithParam<FocusCase> {};
 
 TEST_P(FocusPause, OpensTheDialogAndNResumesWhereItWas) {
     const FocusCase& c = GetParam();
-    GameRig rig;
+    MazeGame rig;
     if (c.lanePill) {
         TestMaze m;
         m.AddTrapBox();
@@ -28,7 +28,7 @@ TEST_P(FocusPause, OpensTheDialogAndNResumesWhereItWas) {
     int lostAt = -1, pausedAt = -1, resumedAt = -1;
     int32_t frameAtLoss = 0;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             const int pass = r.PassCount();
             if (lostAt < 0) {
                 if (c.lanePill && p.state == STATE_PLAYING) r.Hold(SC_LEFT);
@@ -77,10 +77,10 @@ INSTANTIATE_TEST_SUITE_P(PlayStates, FocusPause,
                          });
 
 TEST(FocusPause, OnTheTitleScreenTheFocusChangesNothing) {
-    GameRig rig;
+    MazeGame rig;
     int titleAt = -1;
     rig.Run(
-        [&](GameRig& r, const PassProbe& p) {
+        [&](MazeGame& r, const PassProbe& p) {
             // Back to the title the player's way: Escape, then Y.
             if (titleAt < 0) {
                 if (p.state == STATE_GET_READY) r.Hold(SC_ESCAPE);
