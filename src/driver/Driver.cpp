@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "                   PASS press BUTTON | PASS release BUTTON  (0 left, 1 right)\n"
     "                   PASS shot NAME                   (after that pass, write NAME.png)\n"
     "                   PASS close                       (the window is closed)\n"
+    "                   PASS focus out | PASS focus in   (the window loses or regains the focus)\n"
     "                 a recorded game starts with its header, at pass 0:\n"
     "                   0 version V                      (the game's version; another is refused)\n"
     "                   0 seed N                         (the random seed, 0 to 4294967295)\n"
@@ -132,6 +133,7 @@ void ApplyEvent(const ScriptEvent& ev) {
         case SCRIPT_PRESS: Headless_SetButton(ev.a, true); break;
         case SCRIPT_RELEASE: Headless_SetButton(ev.a, false); break;
         case SCRIPT_CLOSE: Headless_RequestClose(); break;
+        case SCRIPT_FOCUS: Headless_SetFocus(ev.a != 0); break;
         case SCRIPT_SHOT: break;  // taken after the pass
     }
 }

@@ -136,9 +136,12 @@ struct Parser {
         } else if (Equals(verb, "close")) {
             ev->op = SCRIPT_CLOSE;
             want = 2;
+        } else if (Equals(verb, "focus")) {
+            ev->op = SCRIPT_FOCUS;
+            want = 3;
         } else {
             Quote(verb, quoted, sizeof quoted);
-            return Fail("unknown event '%s' (down, up, move, press, release, shot, close)", quoted);
+            return Fail("unknown event '%s' (down, up, move, press, release, shot, close, focus)", quoted);
         }
         if (count != want) {
             Quote(verb, quoted, sizeof quoted);
@@ -180,6 +183,13 @@ struct Parser {
                 ev->name[tok[2].size] = '\0';
                 return true;
             case SCRIPT_CLOSE: return true;
+            case SCRIPT_FOCUS:
+                if (!Equals(tok[2], "out") && !Equals(tok[2], "in")) {
+                    Quote(tok[2], quoted, sizeof quoted);
+                    return Fail("focus is 'out' or 'in', not '%s'", quoted);
+                }
+                ev->a = Equals(tok[2], "in") ? 1 : 0;
+                return true;
         }
         return true;
     }

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-enum ScriptOp { SCRIPT_DOWN, SCRIPT_UP, SCRIPT_MOVE, SCRIPT_PRESS, SCRIPT_RELEASE, SCRIPT_SHOT, SCRIPT_CLOSE };
+enum ScriptOp { SCRIPT_DOWN, SCRIPT_UP, SCRIPT_MOVE, SCRIPT_PRESS, SCRIPT_RELEASE, SCRIPT_SHOT, SCRIPT_CLOSE,
+               SCRIPT_FOCUS };
 
 constexpr int32_t SCRIPT_MAX_PASS = 1000000000;
 constexpr int32_t SCRIPT_MAX_MOVE = 1000000;
@@ -14,7 +15,7 @@ constexpr size_t SCRIPT_MAX_NAME = 64;  // shot names, without ".png"
 struct ScriptEvent {
     int32_t pass;
     ScriptOp op;
-    int32_t a;  // scan code, dx or button
+    int32_t a;  // scan code, dx, button, or 1 focus in / 0 focus out
     int32_t b;  // dy
     int32_t line;
     char name[SCRIPT_MAX_NAME + 1];  // shot name

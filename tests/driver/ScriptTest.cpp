@@ -34,9 +34,11 @@ TEST(Script, ReadsEveryKindOfEvent) {
         "4 release 1\n"
         "5 shot title-01_a.b\n"
         "\n"
-        "6 close\n");
+        "6 close\n"
+        "7 focus out\n"
+        "8 focus in\n");
     ASSERT_TRUE(p.ok) << p.error;
-    ASSERT_EQ(p.events.size(), 7u);
+    ASSERT_EQ(p.events.size(), 9u);
     const ScriptEvent* e = p.events.data();
     EXPECT_EQ(e[0].pass, 1);
     EXPECT_EQ(e[0].op, SCRIPT_DOWN);
@@ -56,6 +58,10 @@ TEST(Script, ReadsEveryKindOfEvent) {
     EXPECT_EQ(e[6].op, SCRIPT_CLOSE);
     EXPECT_EQ(e[6].pass, 6);
     EXPECT_EQ(e[6].line, 9);
+    EXPECT_EQ(e[7].op, SCRIPT_FOCUS);
+    EXPECT_EQ(e[7].a, 0);
+    EXPECT_EQ(e[8].op, SCRIPT_FOCUS);
+    EXPECT_EQ(e[8].a, 1);
 }
 
 TEST(Script, EventsAreOrderedByPassKeepingFileOrderWithinAPass) {
@@ -96,6 +102,8 @@ TEST(Script, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"1 move 3 y\n", "line 1: move takes two whole numbers"},
         {"1 move 1000001 0\n", "line 1: move takes two whole numbers"},
         {"1 close now\n", "line 1: 'close' takes 0 arguments, not 1"},
+        {"1 focus away\n", "line 1: focus is 'out' or 'in', not 'away'"},
+        {"1 focus\n", "line 1: 'focus' takes 1 argument, not 0"},
         {"1 press 4\n", "line 1: '4' is not a mouse button"},
         {"1 release -1\n", "line 1: '-1' is not a mouse button"},
         {"1 down A 1 2 3 4\n", "line 1: too many fields"},

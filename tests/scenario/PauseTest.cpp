@@ -160,3 +160,31 @@ TEST(Pause, NeitherAHeldEscapeNorAClickBesideTheButtonsEndsIt) {
     EXPECT_EQ(Span(r, kPausePass + 1), 230 - kPausePass - 1);
     EXPECT_EQ(At(r, 230).state, STATE_TITLE_HISCORES);
 }
+
+// A window that loses the focus during a game opens the dialog as Escape
+// does; N resumes once the focus is back. On the title it changes nothing.
+TEST(Pause, AWindowLosingTheFocusOpensItInPlayButNotOnTheTitle) {
+    REQUIRE_DATA();
+    Scenario s;
+    const RunResult r = s.Run(WalkLeftGame() + Line(kPausePass, "focus out") + Line(230, "focus in") + Tap(240, "N"),
+                              Passes(300));
+    ASSERT_EQ(r.trace.size(), 300u) << r.err;
+    const TraceLine& opened = At(r, kPausePass);
+    EXPECT_EQ(At(r, kPausePass - 1).state, STATE_PLAYING);
+    EXPECT_EQ(opened.state, STATE_PAUSE_ENTER);
+    EXPECT_EQ(At(r, kPausePass + 1).state, STATE_PAUSED);
+    EXPECT_EQ(Span(r, kPausePass + 1), 240 - kPausePass - 1) << "paused until N";
+    EXPECT_EQ(At(r, 239).frame, opened.frame) << "the clock stopped";
+    EXPECT_EQ(At(r, 240).state, STATE_PLAYING);
+
+    Scenario title;
+    const RunResult t = title.Run(Line(10, "focus out") + Line(900, "focus in"), Passes(1000));
+    ASSERT_EQ(t.trace.size(), 1000u) << t.err;
+    bool turned = false;
+    for (const TraceLine& line : t.trace) {
+        ASSERT_LE(line.state, STATE_TITLE_HISCORES) << "pass " << line.pass;
+        ASSERT_EQ(line.frame, line.pass + 1) << "the clock stopped in pass " << line.pass;
+        turned = turned || line.state != t.trace.front().state;
+    }
+    EXPECT_TRUE(turned) << "the title pages turn without the focus too";
+}
