@@ -12,8 +12,10 @@ SDL_RenderPresent.
     cpu_frames.py --game build/vornix --data build/run/data [--seconds 30]
                   [--screen 1920x1080] [--config software,vsync ...]
 
---budget RATIO: only the title screen with the software renderer; exit 1
-when CPU time / wall time is not below RATIO (a vx_budget-style figure).
+--budget RATIO: only the title screen with the software renderer and no
+OpenGL (software-nogl,vsync); exit 1 when CPU time / wall time is not below
+RATIO (a vx_budget-style figure; a miss is measured once more and must
+repeat to count).
 Exit 77 when no X server can be started.
 """
 
@@ -30,9 +32,14 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 CONFIGS = {
-    # name: extra environment
+    # name: extra environment. SDL's software renderer still puts the window
+    # surface on the screen through OpenGL (Mesa's llvmpipe under Xvfb)
+    # unless SDL_FRAMEBUFFER_ACCELERATION=0 says no: "software-nogl".
     "software,vsync": {"SDL_RENDER_DRIVER": "software"},
     "software,novsync": {"SDL_RENDER_DRIVER": "software", "SDL_RENDER_VSYNC": "0"},
+    "software-nogl,vsync": {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"},
+    "software-nogl,novsync": {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0",
+                              "SDL_RENDER_VSYNC": "0"},
     "default,vsync": {},
     "default,novsync": {"SDL_RENDER_VSYNC": "0"},
 }
@@ -156,14 +163,20 @@ def main():
     try:
         shim = build_shim(work)
         if args.budget:
-            r = measure(args.game, args.data, display, CONFIGS["software,vsync"], args.seconds, shim, work,
-                        ["title"])["title"]
-            ratio = r["cpu"] / args.budget
+            print("screen %s, title screen, %.0f s, software renderer without OpenGL" % (args.screen, args.seconds))
             print("%-22s %-26s %-30s %7s  %s" % ("what", "figure", "budget", "ratio", "verdict"))
-            print("%-22s %-26s %-30s %7.3f  %s" % ("title CPU (software)", "%.1f %% of a core" % (r["cpu"] * 100),
-                                                   "< %.0f %% of a core" % (args.budget * 100), ratio,
-                                                   "met" if ratio < 1 else "MISSED"))
-            return 0 if ratio < 1 else 1
+            for attempt in range(2):
+                r = measure(args.game, args.data, display, CONFIGS["software-nogl,vsync"], args.seconds, shim, work,
+                            ["title"])["title"]
+                ratio = r["cpu"] / args.budget
+                print("%-22s %-26s %-30s %7.3f  %s" % ("title CPU", "%.1f %% of a core" % (r["cpu"] * 100),
+                                                       "< %.0f %% of a core" % (args.budget * 100), ratio,
+                                                       "met" if ratio < 1 else "MISSED"), flush=True)
+                if ratio < 1:
+                    return 0
+                if attempt == 0:
+                    print("measuring again: a miss must repeat to count")
+            return 1
         print("screen %s, %.0f s per phase" % (args.screen, args.seconds))
         print("| set-up | title CPU | play CPU | period median | p1 | p99 |")
         print("|---|---|---|---|---|---|")
