@@ -263,7 +263,13 @@ def check_fullscreen(args):
             xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(w)
-            number = os.read(r, 16).decode().strip()
+            number = b""
+            while not number.endswith(b"\n"):  # written whole once the server is ready
+                piece = os.read(r, 16)
+                if not piece:
+                    break
+                number += piece
+            number = number.decode().strip()
             os.close(r)
             if not number.isdigit():
                 xvfb.kill()
