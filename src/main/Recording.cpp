@@ -155,6 +155,7 @@ void OnPassOpen(int32_t pass) {
             case SCRIPT_RELEASE: Sys_ReplayButton(ev.a, false); break;
             case SCRIPT_CLOSE: Sys_ReplayClose(); break;
             case SCRIPT_SHOT: break;
+            case SCRIPT_FOCUS: break;  // a demo's input plays whatever the window's focus
         }
     }
 }
