@@ -869,6 +869,7 @@ def killed_run(s):
     time.sleep(2.5)  # held: no event lines, only the recording's marks of time
     s.proc.kill()
     s.proc.wait()
+    s.xdotool("keyup", "Up")  # the X server would keep it held for the runs after this one
 
     s.begin("the cut recording replays up to the cut")
     game = read_lines(trace)
@@ -880,6 +881,8 @@ def killed_run(s):
         raise Failure("the replay ran %d passes of the game's %d" % (len(again), len(game)))
     if game[:len(again)] != again:
         raise Failure("the replay differs from the game at %s" % first_difference(game, again))
+
+
 def signal_in_box_run(s):
     s.begin("SIGTERM while a message box waits ends the game with status 1")
     s.start(None)
