@@ -231,6 +231,35 @@ TEST(OversizedSounds, TheirSumHasACap) {
     }
 }
 
+// Start-up with too little memory, at every limit from where the program
+// cannot even be loaded to where the game runs: out of memory while loading
+// is a message and status 1, never an abort.
+TEST(OutOfMemory, EveryLimitEndsWithAMessageOrAGame) {
+    if (!files::HaveGame()) GTEST_SKIP() << "vornix-headless or the generated data missing";
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than any limit here";
+    RunDir dir;
+    int fatal = 0, ran = 0;
+    for (uint64_t kb = 4096; kb <= 32768; kb += 256) {
+        files::RunOptions options;
+        options.addressLimit = kb * 1024;
+        const files::RunOutcome run = dir.Run(options);
+        if (run.status == 127) continue;  // the dynamic loader could not map the program: not the game's
+        SCOPED_TRACE(std::to_string(kb) + " KB");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_FALSE(run.signaled) << run.err;
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << " " << run.err;
+        if (run.status == 1) {
+            EXPECT_NE(std::string::npos, run.err.find("Vornix: ")) << run.err;
+            ++fatal;
+        } else if (run.status == 0) {
+            ++ran;
+        }
+    }
+    // The sweep covered both sides: limits too small to load, and enough.
+    EXPECT_GT(fatal, 0);
+    EXPECT_GT(ran, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(ClaimsBeyondUse, OversizedTest, ::testing::ValuesIn(kOversized),
                          [](const ::testing::TestParamInfo<Oversized>& info) { return std::string(info.param.name); });
 
