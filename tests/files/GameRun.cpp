@@ -28,6 +28,39 @@ constexpr uint32_t kNobody = 65534;
 
 std::string Binary() { return std::string(VX_BINARY_DIR) + "/vornix-headless"; }
 
+// Whether a user other than the file's owner may run it: r-x on the file and
+// x on every directory above it.
+bool OthersCanRun(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IROTH | S_IXOTH)) != (S_IROTH | S_IXOTH)) return false;
+    for (size_t at = path.rfind('/'); at != std::string::npos && at > 0; at = path.rfind('/', at - 1))
+        if (stat(path.substr(0, at).c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    return true;
+}
+
+// The program the game's user can run: the build's own, or, where the build
+// lies under a directory closed to others (a root home), a copy in /tmp,
+// made once per test process and removed at its end.
+const std::string& RunnableBinary() {
+    static const std::string path = [] {
+        const std::string built = Binary();
+        if (geteuid() != 0 || OthersCanRun(built)) return built;
+        static char dir[] = "/tmp/vx-files-bin-XXXXXX";
+        if (!mkdtemp(dir)) return built;
+        chmod(dir, 0755);
+        const std::string copy = std::string(dir) + "/vornix-headless";
+        std::error_code ec;
+        fs::copy_file(built, copy, ec);
+        chmod(copy.c_str(), 0755);
+        std::atexit([] {
+            std::error_code e;
+            fs::remove_all(dir, e);
+        });
+        return copy;
+    }();
+    return path;
+}
+
 void ChownTree(const std::string& path, uint32_t uid) {
     if (lchown(path.c_str(), uid, uid) != 0) return;
     struct stat st;
@@ -126,7 +159,7 @@ RunOutcome RunDir::Run(const RunOptions& options) const {
     char errName[] = "/tmp/vx-files-err-XXXXXX";
     const int errFd = mkstemp(errName);
     const std::vector<std::string> args = Split(options.args);
-    const std::string binary = Binary();
+    const std::string binary = RunnableBinary();
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
