@@ -1,9 +1,14 @@
 // The display device on SDL2: the game draws into an 8-bit back buffer; each
 // present turns it through the palette into one 32-bit streaming texture,
-// which is scaled to the window as PlanPicture decides (ShowPicture).
+// which is scaled to the window as PlanPicture decides (ShowPicture). Only
+// the rows that changed since the last present are turned and uploaded.
+// Where GL runs on a software rasteriser it costs more than it gives: there
+// the renderer draws straight into the window's own framebuffer instead.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/Palette32.h"
@@ -21,6 +26,9 @@ struct PVideo {
     uint8_t palette[256 * 3] = {};
     uint32_t lut[256] = {};  // palette index -> ARGB8888
     bool lutDirty = true;
+    uint8_t* shown = nullptr;  // the frame the texture holds, as palette indices
+    bool shownValid = false;
+    bool framebuffer = false;  // SDL's software renderer into the window surface
 };
 
 namespace {
@@ -79,6 +87,77 @@ void ShowPicture(PVideo* v) {
 void RebuildLut(PVideo* v) {
     Pal32_BuildTable(v->palette, v->lut);
     v->lutDirty = false;
+    v->shownValid = false;  // every pixel changes colour
+}
+
+bool NamesSoftwareRasteriser(const char* text) {
+    if (!text) return false;
+    char lower[256];
+    size_t n = 0;
+    for (; text[n] && n + 1 < sizeof lower; ++n)
+        lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[n])));
+    lower[n] = '\0';
+    return std::strstr(lower, "llvmpipe") || std::strstr(lower, "softpipe") || std::strstr(lower, "swrast");
+}
+
+// True when the renderer is SDL's GL one and its context's renderer or
+// vendor string names a software rasteriser. The GL renderer leaves its
+// context current; glGetString is looked up through SDL, with the two
+// enumerants of the published GL interface.
+bool OnSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    if (!SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int kGlVendor = 0x1F00, kGlRenderer = 0x1F01;
+    return NamesSoftwareRasteriser(reinterpret_cast<const char*>(getString(kGlRenderer))) ||
+           NamesSoftwareRasteriser(reinterpret_cast<const char*>(getString(kGlVendor)));
+}
+
+// Any window event (exposed, resized, shown...) or a renderer reset: the
+// next present draws everything again.
+int SDLCALL OnEvent(void* data, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT || e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET)
+        static_cast<PVideo*>(data)->shownValid = false;
+    return 0;
+}
+
+SDL_Renderer* MakeRenderer(SDL_Window* w) {
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // A renderer named in SDL_RENDER_DRIVER is the player's choice, kept.
+    if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareGl(r)) {
+        // The window framebuffer path: SDL's software renderer into the
+        // window surface, without SDL routing that surface through GL again
+        // (which it does unless told not to). A setting from the environment
+        // still wins.
+        SDL_DestroyRenderer(r);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+        if (r) std::fprintf(stderr, "Video: GL runs on a software rasteriser; drawing into the window directly\n");
+    }
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    return r;
+}
+
+// The first and last rows (inclusive) where the back buffer differs from
+// what the texture shows; false when none does.
+bool ChangedRows(const PVideo* v, int* first, int* last) {
+    const PSurface* back = v->back;
+    int top = 0;
+    while (top < VIDEO_HEIGHT && std::memcmp(back->pixels + static_cast<size_t>(top) * back->pitch,
+                                             v->shown + static_cast<size_t>(top) * VIDEO_WIDTH, VIDEO_WIDTH) == 0)
+        ++top;
+    if (top == VIDEO_HEIGHT) return false;
+    int bottom = VIDEO_HEIGHT - 1;
+    while (bottom > top && std::memcmp(back->pixels + static_cast<size_t>(bottom) * back->pitch,
+                                       v->shown + static_cast<size_t>(bottom) * VIDEO_WIDTH, VIDEO_WIDTH) == 0)
+        --bottom;
+    *first = top;
+    *last = bottom;
+    return true;
 }
 }  // namespace
 
@@ -100,8 +179,7 @@ PVideo* Video_Open(WindowHandle window) {
 
     PVideo* v = new PVideo;
     v->window = w;
-    v->renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!v->renderer) v->renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    v->renderer = MakeRenderer(w);
     if (!v->renderer) {
         Fail("no renderer");
         Video_Close(v);
@@ -113,13 +191,17 @@ PVideo* Video_Open(WindowHandle window) {
     v->texture = SDL_CreateTexture(v->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VIDEO_WIDTH,
                                    VIDEO_HEIGHT);
     v->back = Surf_Create(VIDEO_WIDTH, VIDEO_HEIGHT);
-    if (!v->texture || !v->back) {
+    v->shown = new (std::nothrow) uint8_t[size_t(VIDEO_WIDTH) * VIDEO_HEIGHT];
+    if (!v->texture || !v->back || !v->shown) {
         Fail("no frame texture");
         Video_Close(v);
         return nullptr;
     }
     SDL_SetTextureScaleMode(v->texture, SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(v->renderer, 0, 0, 0, 255);
+    SDL_RendererInfo info;
+    v->framebuffer = SDL_GetRendererInfo(v->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_AddEventWatch(OnEvent, v);
     // The game draws its own pointer.
     SDL_ShowCursor(SDL_DISABLE);
     sdl.renderer = v->renderer;
@@ -130,10 +212,12 @@ void Video_Close(PVideo* video) {
     if (!video) return;
     SdlBackend& sdl = Sdl_State();
     if (sdl.renderer == video->renderer) sdl.renderer = nullptr;
+    SDL_DelEventWatch(OnEvent, video);
     if (video->large) SDL_DestroyTexture(video->large);
     if (video->texture) SDL_DestroyTexture(video->texture);
     if (video->renderer) SDL_DestroyRenderer(video->renderer);
     Surf_Destroy(video->back);
+    delete[] video->shown;
     SDL_ShowCursor(SDL_ENABLE);
     delete video;
 }
@@ -153,12 +237,28 @@ bool Video_Present(PVideo* video) {
     if (!video || !video->texture) return false;
     if (video->lutDirty) RebuildLut(video);
 
-    void* texPixels = nullptr;
-    int texPitch = 0;
-    if (SDL_LockTexture(video->texture, nullptr, &texPixels, &texPitch) != 0) return false;
-    const PSurface* back = video->back;
-    Pal32_Convert(back->pixels, back->pitch, video->lut, texPixels, texPitch, VIDEO_WIDTH, VIDEO_HEIGHT);
-    SDL_UnlockTexture(video->texture);
+    // Straight into the texture's memory, and only the band of rows that
+    // changed: the title pages stand still, and the upload is most of a
+    // present's cost.
+    int first = 0, last = VIDEO_HEIGHT - 1;
+    const bool changed = !video->shownValid || ChangedRows(video, &first, &last);
+    // The window surface keeps what it was last given, so on the
+    // framebuffer path a frame like the last needs no present at all.
+    if (!changed && video->framebuffer) return true;
+    if (changed) {
+        const SDL_Rect band = {0, first, VIDEO_WIDTH, last - first + 1};
+        void* texPixels = nullptr;
+        int texPitch = 0;
+        if (SDL_LockTexture(video->texture, &band, &texPixels, &texPitch) != 0) return false;
+        const PSurface* back = video->back;
+        const uint8_t* rows = back->pixels + static_cast<size_t>(first) * back->pitch;
+        Pal32_Convert(rows, back->pitch, video->lut, texPixels, texPitch, VIDEO_WIDTH, band.h);
+        SDL_UnlockTexture(video->texture);
+        for (int y = first; y <= last; ++y)
+            std::memcpy(video->shown + static_cast<size_t>(y) * VIDEO_WIDTH,
+                        back->pixels + static_cast<size_t>(y) * back->pitch, VIDEO_WIDTH);
+        video->shownValid = true;
+    }
 
     ShowPicture(video);
     SDL_RenderPresent(video->renderer);

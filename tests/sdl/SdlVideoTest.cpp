@@ -1,0 +1,97 @@
+// The SDL present on the dummy video driver (no GL: SDL's software renderer
+// into the window surface): a present that turns only the rows that changed,
+// or skips a frame like the last, must show what a full present shows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/Video.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace {
+
+class SdlVideoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_TRUE(Sys_Startup());
+        ASSERT_TRUE(Sys_CreateMainWindow("Vornix"));
+    }
+    static void TearDownTestSuite() { Sys_Shutdown(); }
+
+    // What the window shows now.
+    static std::vector<uint32_t> Shown() {
+        SDL_Renderer* r = Sdl_State().renderer;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        std::vector<uint32_t> pixels(size_t(w) * h);
+        EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0)
+            << SDL_GetError();
+        return pixels;
+    }
+
+    // What a present that redraws everything shows: a window event makes the
+    // next present start from nothing.
+    static std::vector<uint32_t> ShownAfterFullPresent(PVideo* video) {
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&e);
+        while (Sys_PeekAndDispatch()) {
+        }
+        EXPECT_TRUE(Video_Present(video));
+        return Shown();
+    }
+};
+
+TEST_F(SdlVideoTest, ChangedRowsAndSkippedFramesShowWhatAFullPresentShows) {
+    PVideo* video = Video_Open(Sys_GetMainWindow());
+    ASSERT_NE(video, nullptr);
+    PSurface* back = Video_GetBackBuffer(video);
+    uint8_t rgb[256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) rgb[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_TRUE(Video_SetPalette(video, rgb));
+    for (int y = 0; y < VIDEO_HEIGHT; ++y)
+        for (int x = 0; x < VIDEO_WIDTH; ++x) back->pixels[y * back->pitch + x] = static_cast<uint8_t>(x ^ y);
+    ASSERT_TRUE(Video_Present(video));
+    const std::vector<uint32_t> first = Shown();
+
+    struct Step {
+        const char* what;
+        int top, bottom;  // rows filled with colour, bottom exclusive
+        uint8_t colour;
+    };
+    const Step steps[] = {
+        {"a band in the middle", 100, 140, 9},
+        {"the first row", 0, 1, 200},
+        {"the last row", VIDEO_HEIGHT - 1, VIDEO_HEIGHT, 31},
+        {"two rows far apart", 5, 6, 77},
+        {"nothing", 0, 0, 0},
+    };
+    std::vector<uint32_t> before = first;
+    for (const Step& s : steps) {
+        for (int y = s.top; y < s.bottom; ++y) std::memset(back->pixels + y * back->pitch, s.colour, VIDEO_WIDTH);
+        if (s.top == 5) std::memset(back->pixels + 400 * back->pitch, s.colour, VIDEO_WIDTH);
+        ASSERT_TRUE(Video_Present(video));
+        const std::vector<uint32_t> shown = Shown();
+        EXPECT_EQ(shown, ShownAfterFullPresent(video)) << s.what;
+        if (s.bottom > s.top) EXPECT_NE(shown, before) << s.what << " is seen";
+        else EXPECT_EQ(shown, before) << s.what << " changes nothing";
+        before = shown;
+    }
+
+    // A new palette recolours every pixel, changed rows or not.
+    for (int i = 0; i < 256 * 3; ++i) rgb[i] = static_cast<uint8_t>(255 - i);
+    ASSERT_TRUE(Video_SetPalette(video, rgb));
+    ASSERT_TRUE(Video_Present(video));
+    const std::vector<uint32_t> recoloured = Shown();
+    EXPECT_NE(recoloured, before);
+    EXPECT_EQ(recoloured, ShownAfterFullPresent(video));
+    Video_Close(video);
+}
+
+}  // namespace
