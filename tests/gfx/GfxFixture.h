@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <list>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
 #include "support/MemoryFiles.h"
+#include "support/TempDir.h"
 
 inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
     return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
@@ -121,11 +123,12 @@ protected:
     void SetUp() override {
         // An empty working directory: files the test does not serve from
         // memory must be missing, whatever data/ the run directory holds.
+        // A unique name: CTest runs each test in a process of its own, and
+        // two processes can place the fixture at the same address.
         m_oldDir = std::filesystem::current_path();
-        m_tmpDir = std::filesystem::temp_directory_path() /
-                   ("vornix-gfx-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(m_tmpDir);
-        std::filesystem::current_path(m_tmpDir);
+        m_tmpDir = std::make_unique<TempDir>();
+        ASSERT_FALSE(m_tmpDir->Path().empty()) << "cannot make a scratch directory";
+        std::filesystem::current_path(m_tmpDir->Path());
         Headless_Reset();
         File_ClearMemoryFiles();
         Sys_SetFatalHook(ThrowFatal);
@@ -134,10 +137,10 @@ protected:
         files.Clear();
         Sys_SetFatalHook(nullptr);
         std::filesystem::current_path(m_oldDir);
-        std::error_code ec;
-        std::filesystem::remove_all(m_tmpDir, ec);
+        m_tmpDir.reset();
     }
-    std::filesystem::path m_oldDir, m_tmpDir;
+    std::filesystem::path m_oldDir;
+    std::unique_ptr<TempDir> m_tmpDir;
 
 
     // The back buffer of an initialised display.
