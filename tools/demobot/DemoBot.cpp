@@ -11,6 +11,7 @@
 // in the table, then runs into the ghosts until the game is over and types
 // a name. Exit status 0 when the plan was carried out, 1 when not (try
 // another seed), 2 for a bad command line.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,7 @@ struct Bot {
     int32_t step = 0;      // the scripted part after play
     int32_t stepPass = 0;  // when the step began
     int state = 0;
+    int fewestPills = 1000;
 };
 Bot g_bot;
 
@@ -108,7 +110,7 @@ int FirstStep(const CLevel& level, Cell from, Goal goal, Blocked blocked, int* l
         }
         for (const auto& s : kSteps) {
             const int nc = c.col + s.dc, nr = c.row + s.dr;
-            if (!Open(level, nc, nr) || dist[nc][nr] >= 0 || blocked(nc, nr)) continue;
+            if (!Open(level, nc, nr) || dist[nc][nr] >= 0 || blocked(nc, nr, dist[c.col][c.row] + 1)) continue;
             dist[nc][nr] = dist[c.col][c.row] + 1;
             first[nc][nr] = dist[c.col][c.row] == 0 ? s.key : first[c.col][c.row];
             queue[tail++] = Cell{nc, nr};
@@ -125,7 +127,6 @@ void Play(int32_t pass, const PassProbe& probe, const CLevel& level) {
     // Decided on whole cells only: between two cells the nearer one changes
     // half-way, and a new decision there would turn the player back and forth.
     const bool aligned = (probe.player.x - MAZE_LEFT) % CELL_SIZE == 0 && (probe.player.y - kMazeTop) % CELL_SIZE == 0;
-    if (!aligned && HoldsArrow()) return;
     const Cell me{CellOf(probe.player.x, MAZE_LEFT), CellOf(probe.player.y, kMazeTop)};
     Cell ghosts[4];
     bool danger[4], prey[4];
@@ -135,14 +136,41 @@ void Play(int32_t pass, const PassProbe& probe, const CLevel& level) {
         danger[i] = !g.frightened;
         prey[i] = g.frightened && !g.flashing;
     }
-    auto near = [&](int col, int row, int reach) {
-        for (int i = 0; i < 4; ++i)
-            if (danger[i] && std::abs(ghosts[i].col - col) + std::abs(ghosts[i].row - row) <= reach) return true;
-        return false;
-    };
-    auto safe = [&](int col, int row) { return near(col, row, 2); };
-    auto close = [&](int col, int row) { return near(col, row, 1); };
-    auto never = [](int, int) { return false; };
+    // Steps from the nearest dangerous ghost, through the maze.
+    static int ghostDist[MAZE_COLS][MAZE_ROWS];
+    {
+        static Cell queue[MAZE_COLS * MAZE_ROWS];
+        size_t head = 0, tail = 0;
+        for (auto& col : ghostDist)
+            for (int& d : col) d = 1000;
+        for (int i = 0; i < 4; ++i) {
+            const Cell g{std::min(std::max(ghosts[i].col, 0), MAZE_COLS - 1), std::min(std::max(ghosts[i].row, 0), MAZE_ROWS - 1)};
+            if (!danger[i] || ghostDist[g.col][g.row] == 0) continue;
+            ghostDist[g.col][g.row] = 0;
+            queue[tail++] = g;
+        }
+        while (head < tail) {
+            const Cell c = queue[head++];
+            const int next[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const auto& n : next) {
+                const int nc = c.col + n[0], nr = c.row + n[1];
+                if (nc < 0 || nc >= MAZE_COLS || nr < 0 || nr >= MAZE_ROWS) continue;
+                if (ghostDist[nc][nr] <= ghostDist[c.col][c.row] + 1) continue;
+                if (!Open(level, nc, nr) && !level.GetCell(nc, nr).bOpen) continue;
+                ghostDist[nc][nr] = ghostDist[c.col][c.row] + 1;
+                queue[tail++] = Cell{nc, nr};
+            }
+        }
+    }
+    auto near = [&](int col, int row, int reach) { return ghostDist[col][row] <= reach; };
+    // The player cannot turn back between cells: it would stop there.
+    if (!aligned && HoldsArrow()) return;
+    // A cell is unsafe when the nearest ghost could be there before the
+    // player, or soon after.
+    auto safe = [&](int col, int row, int steps) { return ghostDist[col][row] <= steps + 2; };
+    auto close = [&](int col, int row, int steps) { return ghostDist[col][row] * 4 <= (steps + 1) * 3; };
+    constexpr int preyReach = 8;
+    auto never = [](int, int, int) { return false; };
     int key = 0;
     int length = 0;
     if (g_bot.reckless) {
@@ -158,7 +186,7 @@ void Play(int32_t pass, const PassProbe& probe, const CLevel& level) {
                 return false;
             },
             safe, &length);
-        if (key && length > 8) key = 0;
+        if (key && length > preyReach) key = 0;
         // The bonus sits where the ghosts leave their box: a closer shave.
         if (!key && probe.bonus == BONUS_SHOWN)
             key = FirstStep(
@@ -175,10 +203,7 @@ void Play(int32_t pass, const PassProbe& probe, const CLevel& level) {
             for (const auto& s : kSteps) {
                 const int nc = me.col + s.dc, nr = me.row + s.dr;
                 if (!Open(level, nc, nr)) continue;
-                int nearest = 1000;
-                for (int i = 0; i < 4; ++i)
-                    if (danger[i])
-                        nearest = std::min(nearest, std::abs(ghosts[i].col - nc) + std::abs(ghosts[i].row - nr));
+                const int nearest = ghostDist[nc][nr];
                 if (nearest > best) {
                     best = nearest;
                     key = s.key;
@@ -232,7 +257,9 @@ void OnPassOpen(int32_t pass, void*) {
     if (pass == 23) Hold(pass, SC_RETURN, false);
     if (pass <= 23) return;
 
-    if (g_bot.plan == PLAN_NAME && (probe.state == STATE_GAME_OVER || probe.state == STATE_NAME_ENTRY)) {
+    // Game over, the name typed, and the last key let go on the title.
+    const bool typing = g_bot.step >= 1 && g_bot.step <= 7;
+    if (g_bot.plan == PLAN_NAME && (probe.state == STATE_GAME_OVER || probe.state == STATE_NAME_ENTRY || typing)) {
         Steer(pass, 0);
         if (g_bot.step == 0) {
             g_bot.step = 1;
@@ -261,8 +288,13 @@ void OnPassOpen(int32_t pass, void*) {
         Abandon(pass);
         return;
     }
+    if (probe.state == STATE_GAME_OVER) {
+        Headless_RequestClose();  // the plan needed the game to go on
+        return;
+    }
     if (probe.state != STATE_PLAYING) return;
     ++g_bot.playPasses;
+    if (probe.level == 1) g_bot.fewestPills = std::min(g_bot.fewestPills, probe.pillsLeft);
     switch (g_bot.plan) {
         case PLAN_SHORT:
             if (g_bot.playPasses > 500) {
@@ -336,7 +368,7 @@ int main(int argc, char** argv) {
     Sys_Shutdown();
     const bool ended = g_bot.step == 4 || g_bot.step == 200;
     std::fclose(g_bot.out);
-    std::fprintf(stderr, "vornix-demobot: %s (ghost eaten %d, bonus eaten %d, plan %s)\n",
-                 g_bot.done && ended ? "done" : "not done", g_bot.ateGhost, g_bot.ateBonus, plan);
+    std::fprintf(stderr, "vornix-demobot: %s (ghost eaten %d, bonus eaten %d, fewest pills on level 1 %d, plan %s)\n",
+                 g_bot.done && ended ? "done" : "not done", g_bot.ateGhost, g_bot.ateBonus, g_bot.fewestPills, plan);
     return g_bot.done && ended ? 0 : 1;
 }
