@@ -35,6 +35,8 @@ TEST(PicturePlan, WholeMultiplesCentredOrTheHeightFilledWithoutUnevenPixels) {
         EXPECT_EQ(p.multiple, c.want.multiple);
         EXPECT_EQ(p.smooth, c.want.smooth);
         // A smooth plan starts from a picture at least as large as it shows.
-        if (p.smooth) EXPECT_GE(640 * p.multiple, p.w);
+        if (p.smooth) {
+            EXPECT_GE(640 * p.multiple, p.w);
+        }
     }
 }
