@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/Png.h"
 #include "driver/Script.h"
+#include "driver/ScriptReplay.h"
 #include "driver/TraceFile.h"
 #include "driver/Wav.h"
 #include "platform/Audio.h"
@@ -42,18 +42,15 @@ constexpr const char* kUsage =
     "  --audio FILE   write the mixed sound as a 22050 Hz 16-bit mono WAV file\n";
 
 constexpr size_t kMaxScriptBytes = 64u << 20;
-// After the quit request the game ends within a pass or two; a game that
-// keeps running would hang a scripted run for ever.
-constexpr int32_t kPassesAfterQuit = 10000;
+
+constexpr ReplayMachine kHeadless = {Headless_SetKey, Headless_MoveMouse, Headless_SetButton, Headless_RequestClose,
+                                     Headless_SetFocus, Sys_QuitRequested};
 
 struct Run {
     DriverProbe probe = nullptr;
     std::vector<ScriptEvent> script;
     ScriptHeader header;
-    size_t nextEvent = 0;
-    size_t passFirstEvent = 0;  // script events of the open pass: [passFirstEvent, nextEvent)
-    int32_t endPass = 0;
-    int32_t passesAfterQuit = 0;
+    CScriptReplay replay;
     CTraceFile trace;
     std::string shotsDir;
     std::string audioPath;
@@ -125,19 +122,6 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
     return wrote && closed;
 }
 
-void ApplyEvent(const ScriptEvent& ev) {
-    switch (ev.op) {
-        case SCRIPT_DOWN: Headless_SetKey(ev.a, true); break;
-        case SCRIPT_UP: Headless_SetKey(ev.a, false); break;
-        case SCRIPT_MOVE: Headless_MoveMouse(ev.a, ev.b); break;
-        case SCRIPT_PRESS: Headless_SetButton(ev.a, true); break;
-        case SCRIPT_RELEASE: Headless_SetButton(ev.a, false); break;
-        case SCRIPT_CLOSE: Headless_RequestClose(); break;
-        case SCRIPT_FOCUS: Headless_SetFocus(ev.a != 0); break;
-        case SCRIPT_SHOT: break;  // taken after the pass
-    }
-}
-
 void WriteTrace(int32_t pass) {
     if (!g_run.trace.IsOpen()) return;
     PassProbe probe;
@@ -145,38 +129,18 @@ void WriteTrace(int32_t pass) {
     if (!g_run.trace.WriteLine(pass, probe)) OutputFailed("trace", g_run.trace.Path(), errno);
 }
 
-void WriteShots() {
-    static const uint8_t kBlack[VIDEO_WIDTH * VIDEO_HEIGHT] = {};
-    static const uint8_t kBlackPalette[256 * 3] = {};
-    for (size_t i = g_run.passFirstEvent; i < g_run.nextEvent; ++i) {
-        const ScriptEvent& ev = g_run.script[i];
-        if (ev.op != SCRIPT_SHOT) continue;
-        // Before the first present the screen is black.
-        const uint8_t* pixels = Headless_GetPresentedPixels();
-        const uint8_t* palette = Headless_GetPalette();
-        if (!pixels || !palette) {
-            pixels = kBlack;
-            palette = kBlackPalette;
-        }
-        char path[4096];
-        std::snprintf(path, sizeof path, "%s/%s.png", g_run.shotsDir.c_str(), ev.name);
-        std::vector<uint8_t> png;
-        if (!Png_Encode(&png, pixels, VIDEO_WIDTH, VIDEO_HEIGHT, VIDEO_WIDTH, palette) || !WriteFile(path, png))
-            std::fprintf(stderr, "vornix-headless: cannot write the shot %s\n", path);
-    }
+void WriteShot(const char* name, const std::vector<uint8_t>& png, void*) {
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/%s.png", g_run.shotsDir.c_str(), name);
+    if (png.empty() || !WriteFile(path, png)) std::fprintf(stderr, "vornix-headless: cannot write the shot %s\n", path);
 }
 
-void OnPassOpen(int32_t pass, void*) {
-    g_run.passFirstEvent = g_run.nextEvent;
-    while (g_run.nextEvent < g_run.script.size() && g_run.script[g_run.nextEvent].pass <= pass)
-        ApplyEvent(g_run.script[g_run.nextEvent++]);
-}
+void OnPassOpen(int32_t pass, void*) { g_run.replay.OpenPass(pass); }
 
 void OnPassEnd(int32_t pass, void*) {
     WriteTrace(pass);
-    WriteShots();
-    if (pass >= g_run.endPass) Headless_RequestClose();
-    if (Sys_QuitRequested() && ++g_run.passesAfterQuit > kPassesAfterQuit) {
+    g_run.replay.TakeShots(Headless_GetPresentedPixels(), Headless_GetPalette(), WriteShot, nullptr);
+    if (!g_run.replay.EndPass(pass)) {
         std::fprintf(stderr, "vornix-headless: the game did not end after the quit request\n");
         Sys_Exit(DRIVER_EXIT_WATCHDOG);
     }
@@ -254,7 +218,7 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
 
     int32_t lastEventPass = 1;
     if (!g_run.script.empty()) lastEventPass = g_run.script.back().pass;
-    g_run.endPass = passes ? passes : lastEventPass;
+    g_run.replay.Start(g_run.script, passes ? passes : lastEventPass, kHeadless);
     if (passes && lastEventPass > passes)
         std::fprintf(stderr, "vornix-headless: the script's events after pass %d are not used\n",
                      static_cast<int>(passes));

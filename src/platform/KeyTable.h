@@ -9,6 +9,9 @@
 //   SDL   the SDL scancode it comes from, without SDL_SCANCODE_
 //   DOM   the browser's name of the key (KeyboardEvent.code)
 // Expand it with a macro of (NAME, SC, SDL, DOM).
+#include <cstdint>
+#include <cstring>
+
 #include "platform/InputDevice.h"
 
 // clang-format off
@@ -124,3 +127,26 @@ constexpr int KEY_TABLE_SIZE = 0
 #define VX_KEY_COUNT_ROW(NAME, SC, SDL, DOM) +1
     VX_KEY_TABLE(VX_KEY_COUNT_ROW);
 #undef VX_KEY_COUNT_ROW
+
+// The table's text columns by scan code, for the lists that look keys up by
+// a word: the key names in text (NAME) and the browser's names (DOM).
+struct KeyTableText {
+    const char* name;
+    const char* domCode;
+    uint8_t scanCode;
+};
+
+inline constexpr KeyTableText kKeyTableText[] = {
+#define VX_KEY_TEXT_ROW(NAME, SC, SDL, DOM) {#NAME, #DOM, SC},
+    VX_KEY_TABLE(VX_KEY_TEXT_ROW)
+#undef VX_KEY_TEXT_ROW
+};
+
+// The scan code of the row whose column (KeyTableText::name or ::domCode)
+// is `text`, or -1.
+inline int KeyTable_Find(const char* KeyTableText::*column, const char* text) {
+    if (!text) return -1;
+    for (const KeyTableText& k : kKeyTableText)
+        if (std::strcmp(k.*column, text) == 0) return k.scanCode;
+    return -1;
+}

@@ -25,6 +25,10 @@ void Web_SetKey(int scanCode, bool down);
 void Web_MoveMouse(int32_t dx, int32_t dy);
 void Web_SetButton(int button, bool down);
 void Web_RequestClose();
+// A page without focus: keyboard and mouse reads fail ("not read").
+void Web_SetFocus(bool focused);
+// The seed Sys_GetRandomSeed gives from now on (a recorded game's).
+void Web_SetRandomSeed(uint32_t seed);
 
 // The last presented frame (640 x 480 palette indices, pitch 640) and its
 // palette; null before the first present.

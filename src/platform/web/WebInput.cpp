@@ -27,8 +27,9 @@ struct ScriptInput {
     int32_t mouseDx;
     int32_t mouseDy;
     uint8_t buttons[4];
+    bool focused;
 };
-ScriptInput g_script = {{}, 0, 0, {}};
+ScriptInput g_script = {{}, 0, 0, {}, true};
 
 int32_t AddClamped(int32_t a, int32_t b) {
     const int64_t s = static_cast<int64_t>(a) + b;
@@ -68,6 +69,7 @@ bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
     if (!keyboard || !state) return false;
     if (Web_Scripted()) {
         Web_OpenPass();
+        if (!g_script.focused) return false;
         std::memcpy(state, g_script.keys, 256);
         return true;
     }
@@ -104,17 +106,6 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
 // The page's key events name keys by KeyboardEvent.code; 0 for keys the
 // game does not track (F11 is the page's: it never reaches the game).
 namespace {
-struct DomKey {
-    const char* code;
-    uint8_t scanCode;
-};
-
-constexpr DomKey kDomKeys[] = {
-#define VX_DOM_KEY(NAME, SC, SDL, DOM) {#DOM, SC},
-    VX_KEY_TABLE(VX_DOM_KEY)
-#undef VX_DOM_KEY
-};
-
 // The page writes the name into this buffer first.
 char g_domCode[64];
 }  // namespace
@@ -123,7 +114,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* Web_DomCodeBuffer() { return g_domCode; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int Web_ScanCodeFromDomCode() {
     g_domCode[sizeof g_domCode - 1] = '\0';
-    for (const DomKey& k : kDomKeys)
-        if (k.scanCode != SC_F11 && std::strcmp(k.code, g_domCode) == 0) return k.scanCode;
-    return 0;
+    const int sc = KeyTable_Find(&KeyTableText::domCode, g_domCode);
+    return sc < 0 || sc == SC_F11 ? 0 : sc;
 }

@@ -40,6 +40,8 @@ struct System {
     bool quit = false;
     bool closePending = false;
     FatalHook fatalHook = nullptr;
+    bool hasSeed = false;  // a scripted run's recorded seed
+    uint32_t seed = 0;
     bool scripted = false;
     // Pacing of a normal game.
     bool anchored = false;
@@ -179,7 +181,16 @@ uint32_t Sys_GetTickCount() {
 
 void Sys_Sleep(uint32_t ms) { Advance(ms); }
 
-uint32_t Sys_GetRandomSeed() { return Sys_GetTickCount(); }
+uint32_t Sys_GetRandomSeed() {
+    // The clock is read either way, so a given seed changes nothing else.
+    const uint32_t ticks = Sys_GetTickCount();
+    return g_sys.hasSeed ? g_sys.seed : ticks;
+}
+
+void Web_SetRandomSeed(uint32_t seed) {
+    g_sys.hasSeed = true;
+    g_sys.seed = seed;
+}
 
 void Sys_SetFatalHook(FatalHook hook) { g_sys.fatalHook = hook; }
 FatalHook Sys_GetFatalHook() { return g_sys.fatalHook; }
