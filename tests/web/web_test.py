@@ -442,7 +442,9 @@ def part_bench(args, out, b, site, results):
 
         def metrics():
             m = {x["name"]: x["value"] for x in b.send("Performance.getMetrics")["metrics"]}
-            return m["Timestamp"], m["TaskDuration"]
+            # The main thread's CPU time: what the page takes of it, which
+            # other work on the machine does not inflate.
+            return m["Timestamp"], m["ThreadTime"]
         b.key_event("keyDown", "ArrowLeft")
         t0, busy0 = metrics()
         time.sleep(4.0)

@@ -2,6 +2,7 @@
 // controls set.
 #include <cstring>
 
+#include "platform/HeldInput.h"
 #include "platform/InputDevice.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/HeadlessInternal.h"
@@ -28,34 +29,17 @@ void ClearInput() {
     g_input.available = true;
 }
 
-// Motion saturates rather than wrapping when it is moved far without reads.
-int32_t AddClamped(int32_t a, int32_t b) {
-    const int64_t s = static_cast<int64_t>(a) + b;
-    if (s > INT32_MAX) return INT32_MAX;
-    if (s < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(s);
-}
 }  // namespace
 
 HeadlessInputState& Headless_Input() { return g_input; }
 void Headless_ResetInput() { ClearInput(); }
 
-void Headless_SetKey(int scanCode, bool down) {
-    if (scanCode < 0 || scanCode > 255) return;
-    g_input.keys[scanCode] = down ? 0x80 : 0;
-}
+void Headless_SetKey(int scanCode, bool down) { Held_SetKey(g_input.keys, scanCode, down); }
 
 void Headless_ReleaseAllKeys() { std::memset(g_input.keys, 0, sizeof g_input.keys); }
 
-void Headless_MoveMouse(int32_t dx, int32_t dy) {
-    g_input.mouseDx = AddClamped(g_input.mouseDx, dx);
-    g_input.mouseDy = AddClamped(g_input.mouseDy, dy);
-}
-
-void Headless_SetButton(int button, bool down) {
-    if (button < 0 || button > 3) return;
-    g_input.buttons[button] = down ? 0x80 : 0;
-}
+void Headless_MoveMouse(int32_t dx, int32_t dy) { Held_Move(&g_input.mouseDx, &g_input.mouseDy, dx, dy); }
+void Headless_SetButton(int button, bool down) { Held_SetButton(g_input.buttons, button, down); }
 
 void Headless_SetFocus(bool focused) { g_input.focused = focused; }
 void Headless_SetInputAvailable(bool available) { g_input.available = available; }
@@ -93,9 +77,6 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     if (!mouse || !dx || !dy || !buttons) return false;
     Headless_OpenPass();
     if (!g_input.focused) return false;
-    *dx = g_input.mouseDx;
-    *dy = g_input.mouseDy;
-    g_input.mouseDx = g_input.mouseDy = 0;
-    std::memcpy(buttons, g_input.buttons, 4);
+    Held_TakeMouse(&g_input.mouseDx, &g_input.mouseDy, g_input.buttons, dx, dy, buttons);
     return true;
 }

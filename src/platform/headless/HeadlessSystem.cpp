@@ -4,6 +4,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Platform.h"
+#include "platform/WindowLatch.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/HeadlessInternal.h"
 
@@ -12,10 +13,8 @@ struct System {
     uint32_t ticks = 0;
     uint32_t mixedTicks = 0;  // the clock when the sound was last mixed
     uint32_t sleptMs = 0;
-    bool windowCreated = false;
+    PWindowLatch window;
     char caption[256] = {};
-    bool quit = false;
-    bool closePending = false;
     char lastMessage[1024] = {};
     int messageCount = 0;
     int32_t pass = 0;
@@ -59,24 +58,19 @@ void Headless_SetExitHook(void (*hook)()) { g_sys.exitHook = hook; }
 // Window ---------------------------------------------------------------------
 
 bool Sys_CreateMainWindow(const char* caption) {
-    if (g_sys.windowCreated) return true;
-    g_sys.windowCreated = true;
+    if (g_sys.window.created) return true;
+    g_sys.window.created = true;
     CopyText(g_sys.caption, sizeof g_sys.caption, caption);
     return true;
 }
 
 void Sys_SetWindowCaption(const char* caption) { CopyText(g_sys.caption, sizeof g_sys.caption, caption); }
 void Sys_ShowMainWindow() {}
-WindowHandle Sys_GetMainWindow() { return g_sys.windowCreated ? &g_windowObject : nullptr; }
+WindowHandle Sys_GetMainWindow() { return g_sys.window.created ? &g_windowObject : nullptr; }
 
-bool Sys_PeekAndDispatch() {
-    if (!g_sys.closePending) return false;
-    g_sys.closePending = false;
-    g_sys.quit = true;
-    return true;
-}
+bool Sys_PeekAndDispatch() { return Latch_Dispatch(g_sys.window); }
 
-bool Sys_QuitRequested() { return g_sys.quit; }
+bool Sys_QuitRequested() { return g_sys.window.quit; }
 
 void Sys_MessageBox(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
@@ -131,14 +125,11 @@ int32_t Headless_GetPass() { return g_sys.pass; }
 
 // Controls -------------------------------------------------------------------
 
-void Headless_RequestClose() {
-    g_sys.quit = true;
-    g_sys.closePending = true;
-}
+void Headless_RequestClose() { Latch_RequestClose(g_sys.window); }
 
 void Headless_ClearQuit() {
-    g_sys.quit = false;
-    g_sys.closePending = false;
+    g_sys.window.quit = false;
+    g_sys.window.closePending = false;
 }
 
 uint32_t Headless_PeekTicks() { return g_sys.ticks; }

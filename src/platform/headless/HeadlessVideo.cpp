@@ -2,6 +2,7 @@
 // palette into the "presented" frame that shots and tests look at.
 #include <cstring>
 
+#include "platform/FrameCopy.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/HeadlessInternal.h"
@@ -13,24 +14,20 @@ struct PVideo {
 
 namespace {
 bool g_videoAvailable = true;
-bool g_presented = false;
 int g_presentCount = 0;
-uint8_t g_frame[VIDEO_WIDTH * VIDEO_HEIGHT];
-uint8_t g_framePalette[256 * 3];
+PPresentedFrame g_frame;
 }  // namespace
 
 void Headless_SetVideoAvailable(bool available) { g_videoAvailable = available; }
 
 void Headless_ResetVideo() {
     g_videoAvailable = true;
-    g_presented = false;
     g_presentCount = 0;
-    std::memset(g_frame, 0, sizeof g_frame);
-    std::memset(g_framePalette, 0, sizeof g_framePalette);
+    std::memset(&g_frame, 0, sizeof g_frame);
 }
 
-const uint8_t* Headless_GetPresentedPixels() { return g_presented ? g_frame : nullptr; }
-const uint8_t* Headless_GetPalette() { return g_presented ? g_framePalette : nullptr; }
+const uint8_t* Headless_GetPresentedPixels() { return g_frame.presented ? g_frame.pixels : nullptr; }
+const uint8_t* Headless_GetPalette() { return g_frame.presented ? g_frame.palette : nullptr; }
 int Headless_GetPresentCount() { return g_presentCount; }
 
 PVideo* Video_Open(WindowHandle /*window*/) {
@@ -59,17 +56,7 @@ bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]) {
 
 bool Video_Present(PVideo* video) {
     if (!video) return false;
-    const PSurface* back = video->back;
-    if (back->pitch == VIDEO_WIDTH) {
-        // Rows without padding: one copy, which the C library does faster
-        // than 480 short ones.
-        std::memcpy(g_frame, back->pixels, size_t(VIDEO_WIDTH) * VIDEO_HEIGHT);
-    } else {
-        for (int y = 0; y < VIDEO_HEIGHT; ++y)
-            std::memcpy(g_frame + y * VIDEO_WIDTH, back->pixels + static_cast<size_t>(y) * back->pitch, VIDEO_WIDTH);
-    }
-    std::memcpy(g_framePalette, video->palette, sizeof g_framePalette);
-    g_presented = true;
+    Frame_Keep(g_frame, video->back, video->palette);
     ++g_presentCount;
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/HeldInput.h"
 #include "platform/InputDevice.h"
 #include "platform/KeyTable.h"
 #include "platform/web/Web.h"
@@ -30,29 +31,11 @@ struct ScriptInput {
     bool focused;
 };
 ScriptInput g_script = {{}, 0, 0, {}, true};
-
-int32_t AddClamped(int32_t a, int32_t b) {
-    const int64_t s = static_cast<int64_t>(a) + b;
-    if (s > INT32_MAX) return INT32_MAX;
-    if (s < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(s);
-}
 }  // namespace
 
-void Web_SetKey(int scanCode, bool down) {
-    if (scanCode < 0 || scanCode > 255) return;
-    g_script.keys[scanCode] = down ? 0x80 : 0;
-}
-
-void Web_MoveMouse(int32_t dx, int32_t dy) {
-    g_script.mouseDx = AddClamped(g_script.mouseDx, dx);
-    g_script.mouseDy = AddClamped(g_script.mouseDy, dy);
-}
-
-void Web_SetButton(int button, bool down) {
-    if (button < 0 || button > 3) return;
-    g_script.buttons[button] = down ? 0x80 : 0;
-}
+void Web_SetKey(int scanCode, bool down) { Held_SetKey(g_script.keys, scanCode, down); }
+void Web_MoveMouse(int32_t dx, int32_t dy) { Held_Move(&g_script.mouseDx, &g_script.mouseDy, dx, dy); }
+void Web_SetButton(int button, bool down) { Held_SetButton(g_script.buttons, button, down); }
 
 PInput* Input_Create() { return new PInput; }
 void Input_Destroy(PInput* input) { delete input; }
@@ -89,10 +72,7 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     if (!mouse || !dx || !dy || !buttons) return false;
     if (Web_Scripted()) {
         Web_OpenPass();
-        *dx = g_script.mouseDx;
-        *dy = g_script.mouseDy;
-        g_script.mouseDx = g_script.mouseDy = 0;
-        std::memcpy(buttons, g_script.buttons, 4);
+        Held_TakeMouse(&g_script.mouseDx, &g_script.mouseDy, g_script.buttons, dx, dy, buttons);
         return true;
     }
     int32_t motion[2] = {0, 0};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/WindowLatch.h"
 #include "platform/web/Web.h"
 #include "platform/web/WebInternal.h"
 
@@ -36,9 +37,7 @@ const char* const kScoresPath = "data/hiscores.dat";
 struct System {
     uint32_t ticks = 0;
     uint64_t virtualMs = 0;  // every millisecond the clock advanced
-    bool windowCreated = false;
-    bool quit = false;
-    bool closePending = false;
+    PWindowLatch window;
     FatalHook fatalHook = nullptr;
     bool hasSeed = false;  // a scripted run's recorded seed
     uint32_t seed = 0;
@@ -89,7 +88,7 @@ void WatchScores() {
 void PaceNormalPass() {
     WatchScores();
     // A closed page ends the game at once, the orderly way.
-    if (g_sys.quit) return;
+    if (g_sys.window.quit) return;
     const double now = vxNow();
     if (!g_sys.anchored) {
         g_sys.anchorMs = now - static_cast<double>(g_sys.virtualMs);
@@ -149,23 +148,18 @@ void Sys_Exit(int code) {
 // Window ---------------------------------------------------------------------
 
 bool Sys_CreateMainWindow(const char* /*caption*/) {
-    g_sys.windowCreated = true;
+    g_sys.window.created = true;
     return true;
 }
 
 // The page keeps its own title.
 void Sys_SetWindowCaption(const char* /*caption*/) {}
 void Sys_ShowMainWindow() {}
-WindowHandle Sys_GetMainWindow() { return g_sys.windowCreated ? &g_windowObject : nullptr; }
+WindowHandle Sys_GetMainWindow() { return g_sys.window.created ? &g_windowObject : nullptr; }
 
-bool Sys_PeekAndDispatch() {
-    if (!g_sys.closePending) return false;
-    g_sys.closePending = false;
-    g_sys.quit = true;
-    return true;
-}
+bool Sys_PeekAndDispatch() { return Latch_Dispatch(g_sys.window); }
 
-bool Sys_QuitRequested() { return g_sys.quit; }
+bool Sys_QuitRequested() { return g_sys.window.quit; }
 
 void Sys_MessageBox(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
@@ -230,10 +224,7 @@ const char* Web_ScriptText(size_t* size) {
 
 void Web_SetPassHooks(const WebPassHooks& hooks) { g_sys.hooks = hooks; }
 
-void Web_RequestClose() {
-    g_sys.quit = true;
-    g_sys.closePending = true;
-}
+void Web_RequestClose() { Latch_RequestClose(g_sys.window); }
 
 void Web_ScriptError(const char* message) { vxShowMessage("Vornix script", message ? message : ""); }
 void Web_PublishShot(const char* name, const uint8_t* png, size_t size) { vxPublishShot(name, png, size); }
