@@ -36,6 +36,7 @@ ScriptInput g_script = {{}, 0, 0, {}, true};
 void Web_SetKey(int scanCode, bool down) { Held_SetKey(g_script.keys, scanCode, down); }
 void Web_MoveMouse(int32_t dx, int32_t dy) { Held_Move(&g_script.mouseDx, &g_script.mouseDy, dx, dy); }
 void Web_SetButton(int button, bool down) { Held_SetButton(g_script.buttons, button, down); }
+void Web_SetFocus(bool focused) { g_script.focused = focused; }
 
 PInput* Input_Create() { return new PInput; }
 void Input_Destroy(PInput* input) { delete input; }
@@ -72,6 +73,7 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     if (!mouse || !dx || !dy || !buttons) return false;
     if (Web_Scripted()) {
         Web_OpenPass();
+        if (!g_script.focused) return false;
         Held_TakeMouse(&g_script.mouseDx, &g_script.mouseDy, g_script.buttons, dx, dy, buttons);
         return true;
     }
