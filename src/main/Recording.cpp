@@ -39,6 +39,7 @@ struct Run {
     uint8_t buttons[4] = {};
     bool seedWritten = false;
     bool closeWritten = false;
+    bool unfocused = false;  // as the recording last said
     int32_t lastLinePass = 0;  // pass of the last event line written
     int32_t lastPass = 0;
     uint64_t lastFlush = 0;
@@ -93,6 +94,11 @@ void Flush(Output& out) {
 // machine read the same.
 void RecordPass(int32_t pass) {
     const SysPassInput& in = Sys_GetPassInput();
+    // The focus pauses a game, so the replay must lose it in the same pass.
+    if (in.unfocused != g_run.unfocused) {
+        g_run.unfocused = in.unfocused;
+        RecordLine(pass, in.unfocused ? "focus out" : "focus in");
+    }
     for (int sc = 0; sc < 256; ++sc) {
         const bool down = (in.keys[sc] & 0x80) != 0;
         if (down == ((g_run.keys[sc] & 0x80) != 0)) continue;
@@ -155,7 +161,7 @@ void OnPassOpen(int32_t pass) {
             case SCRIPT_RELEASE: Sys_ReplayButton(ev.a, false); break;
             case SCRIPT_CLOSE: Sys_ReplayClose(); break;
             case SCRIPT_SHOT: break;
-            case SCRIPT_FOCUS: break;  // a demo's input plays whatever the window's focus
+            case SCRIPT_FOCUS: Sys_ReplayFocus(ev.a != 0); break;
         }
     }
 }

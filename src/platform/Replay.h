@@ -29,11 +29,12 @@ void Sys_SetPassHooks(const SysPassHooks& hooks);
 
 // What the open (or last) pass read: the key snapshot (all up when the
 // keyboard was not read), the mouse motion and buttons, and whether the
-// window was closed during the pass.
+// keyboard could not be read (the window had no focus).
 struct SysPassInput {
     uint8_t keys[256];
     int32_t dx, dy;
     uint8_t buttons[4];
+    bool unfocused;
 };
 const SysPassInput& Sys_GetPassInput();
 
@@ -45,3 +46,6 @@ void Sys_ReplayKey(int scanCode, bool down);
 void Sys_ReplayMove(int32_t dx, int32_t dy);
 void Sys_ReplayButton(int button, bool down);
 void Sys_ReplayClose();
+// A recorded focus change: while out, the replayed keyboard and mouse read
+// nothing, as a window without focus does.
+void Sys_ReplayFocus(bool focused);

@@ -940,8 +940,10 @@ class OtherWindow:
 
 
 def focus_run(s):
-    s.begin("another window taking the focus pauses the game")
-    s.start(TABLE_1)
+    s.begin("another window taking the focus pauses the game (recorded)")
+    recording = os.path.join(s.dir, "game.rec")
+    trace = os.path.join(s.dir, "game.jsonl")
+    s.start(TABLE_1, ["--record", recording, "--trace", trace])
     s.find_window()
     s.wait_for("the title screen", s.is_title, 15)
     s.key("Return")
@@ -959,6 +961,16 @@ def focus_run(s):
     s.wait_for("play again, no dialog", lambda v: s.hud_shown(v) and s.dialog_match(v) < 0.5, 5)
     s.close_request()
     expect_normal_end(s, "the close request")
+
+    s.begin("the recording holds the focus: its headless replay pauses in the same pass")
+    with open(recording, "rb") as f:
+        lines = f.read().decode().splitlines()
+    if not any(line.endswith(" focus out") for line in lines) or not any(line.endswith(" focus in") for line in lines):
+        raise Failure("the recording has no focus lines")
+    game = read_lines(trace)
+    again = replay(s, TABLE_1, recording, os.path.join(s.dir, "replay.jsonl"))
+    if game != again:
+        raise Failure("the replay differs from the game at %s" % first_difference(game, again))
 
 
 def main():

@@ -60,6 +60,8 @@ void Sdl_OpenPass();
 void Sdl_NoteKeys(const uint8_t* state);
 void Sdl_NoteMouse(int32_t dx, int32_t dy, const uint8_t* buttons);
 bool Sdl_ReplayingInput();
+// False while a replayed "focus out" holds: the devices then read nothing.
+bool Sdl_ReplayFocused();
 void Sdl_ReadReplayKeys(uint8_t state[256]);
 void Sdl_ReadReplayMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]);
 // Moves the sounds' play state on by `ms` of the steady clock (SdlAudio.cpp).

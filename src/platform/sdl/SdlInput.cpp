@@ -148,8 +148,8 @@ bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
         // A replay reads its recording; the real keyboard only stops it.
         SDL_PumpEvents();
         if (Sdl_HasFocus() && SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE]) Sdl_State().quitRequested = true;
-        Sdl_ReadReplayKeys(state);
-        read = true;
+        read = Sdl_ReplayFocused();
+        if (read) Sdl_ReadReplayKeys(state);
     } else {
         read = ReadKeyboard(keyboard, state);
     }
@@ -232,6 +232,11 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     if (Sdl_ReplayingInput()) {
         SDL_PumpEvents();
         Sdl_DiscardMouseMotion();
+        if (!Sdl_ReplayFocused()) {
+            ClearMouse(dx, dy, buttons);
+            Sdl_NoteMouse(0, 0, nullptr);
+            return false;
+        }
         Sdl_ReadReplayMouse(dx, dy, buttons);
         Sdl_NoteMouse(dx ? *dx : 0, dy ? *dy : 0, buttons);
         return true;

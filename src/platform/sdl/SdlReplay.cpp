@@ -35,6 +35,7 @@ Passes g_passes;
 
 struct Replay {
     bool on = false;
+    bool focused = true;
     uint8_t keys[256] = {};
     int32_t dx = 0, dy = 0;
     uint8_t buttons[4] = {};
@@ -136,6 +137,7 @@ void Sys_SetPassHooks(const SysPassHooks& hooks) { g_passes.hooks = hooks; }
 const SysPassInput& Sys_GetPassInput() { return g_passes.input; }
 
 void Sdl_NoteKeys(const uint8_t* state) {
+    g_passes.input.unfocused = state == nullptr;
     if (state)
         std::memcpy(g_passes.input.keys, state, sizeof g_passes.input.keys);
     else
@@ -173,6 +175,10 @@ void Sys_ReplayButton(int button, bool down) {
 }
 
 void Sys_ReplayClose() { Sdl_State().quitRequested = true; }
+
+void Sys_ReplayFocus(bool focused) { g_replay.focused = focused; }
+
+bool Sdl_ReplayFocused() { return g_replay.focused; }
 
 void Sdl_ReadReplayKeys(uint8_t state[256]) { std::memcpy(state, g_replay.keys, 256); }
 
