@@ -41,7 +41,6 @@ constexpr const char* kUsage =
     "  --passes N     end after pass N (default: after the pass of the last event)\n"
     "  --audio FILE   write the mixed sound as a 22050 Hz 16-bit mono WAV file\n";
 
-constexpr size_t kMaxScriptBytes = 64u << 20;
 
 constexpr ReplayMachine kHeadless = {Headless_SetKey, Headless_MoveMouse, Headless_SetButton, Headless_RequestClose,
                                      Headless_SetFocus, Sys_QuitRequested};
@@ -85,27 +84,6 @@ void OutputFailed(const char* what, const std::string& path, int error) {
                  std::strerror(error ? error : EIO));
     g_run.outputFailed = true;
     Headless_RequestClose();
-}
-
-bool ReadWholeFile(const char* path, std::vector<char>* out) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char block[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(block, 1, sizeof block, f);
-        if (out->size() + n > kMaxScriptBytes) {
-            ok = false;
-            break;
-        }
-        out->insert(out->end(), block, block + n);
-        if (n < sizeof block) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    return ok;
 }
 
 bool EnsureDirectory(const char* path) {
@@ -199,7 +177,7 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
 
     if (scriptPath) {
         std::vector<char> text;
-        if (!ReadWholeFile(scriptPath, &text)) return UsageError("cannot read the script %s", scriptPath);
+        if (!Script_ReadFile(scriptPath, &text)) return UsageError("cannot read the script %s", scriptPath);
         char error[256];
         if (!Script_Parse(text.data(), text.size(), &g_run.script, error, sizeof error, &g_run.header)) {
             std::string message = std::string(scriptPath) + ": " + error;

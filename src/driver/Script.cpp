@@ -259,3 +259,24 @@ bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, 
                      [](const ScriptEvent& x, const ScriptEvent& y) { return x.pass < y.pass; });
     return true;
 }
+
+bool Script_ReadFile(const char* path, std::vector<char>* out) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char block[65536];
+    bool ok = true;
+    for (;;) {
+        const size_t n = std::fread(block, 1, sizeof block, f);
+        if (out->size() + n > SCRIPT_MAX_BYTES) {
+            ok = false;
+            break;
+        }
+        out->insert(out->end(), block, block + n);
+        if (n < sizeof block) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}

@@ -41,6 +41,11 @@ struct ScriptHeader {
 bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, char* error, size_t errorSize,
                   ScriptHeader* header = nullptr);
 
+// Reads a whole script file (at most SCRIPT_MAX_BYTES); false when it
+// cannot be read or is larger.
+constexpr size_t SCRIPT_MAX_BYTES = 64u << 20;
+bool Script_ReadFile(const char* path, std::vector<char>* out);
+
 // Letters, digits, '-', '_' and '.', not "." or "..", at most SCRIPT_MAX_NAME
 // characters: safe as one path component.
 bool Script_IsPlainFileName(const char* name, size_t length);

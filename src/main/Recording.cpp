@@ -12,6 +12,7 @@
 #include "app/GameApp.h"
 #include "driver/KeyNames.h"
 #include "driver/Script.h"
+#include "driver/ScriptReplay.h"
 #include "driver/TraceFile.h"
 #include "game/GameProbe.h"
 #include "platform/Audio.h"
@@ -22,7 +23,6 @@ namespace {
 // At least once a second the recording reaches the disk, so a game that
 // dies keeps what it played up to then.
 constexpr uint32_t kFlushMs = 500;
-constexpr size_t kMaxDemoBytes = 64u << 20;
 
 struct Output {
     FILE* file = nullptr;
@@ -45,9 +45,8 @@ struct Run {
     uint64_t lastFlush = 0;
     bool wroteSinceFlush = false;
     // Demo.
-    std::vector<ScriptEvent> demo;
-    size_t nextEvent = 0;
-    int32_t endPass = 0;
+    CScriptReplay replay;
+    bool replaying = false;
 };
 Run g_run;
 
@@ -144,6 +143,10 @@ void TracePass(int32_t pass) {
     if (!g_run.trace.WriteLine(pass, probe)) TraceFailed(errno);
 }
 
+// A demo drives the desktop machine's replayed input.
+constexpr ReplayMachine kReplayMachine = {Sys_ReplayKey,   Sys_ReplayMove,  Sys_ReplayButton,
+                                          Sys_ReplayClose, Sys_ReplayFocus, Sys_QuitRequested};
+
 void OnPassOpen(int32_t pass) {
     if (g_run.record.file && !g_run.seedWritten) {
         // The seed was taken while the game loaded, before its first pass.
@@ -151,19 +154,7 @@ void OnPassOpen(int32_t pass) {
         if (Sys_GetTakenSeed(&seed)) RecordLine(0, "seed %u", static_cast<unsigned>(seed));
         g_run.seedWritten = true;
     }
-    while (g_run.nextEvent < g_run.demo.size() && g_run.demo[g_run.nextEvent].pass <= pass) {
-        const ScriptEvent& ev = g_run.demo[g_run.nextEvent++];
-        switch (ev.op) {
-            case SCRIPT_DOWN: Sys_ReplayKey(ev.a, true); break;
-            case SCRIPT_UP: Sys_ReplayKey(ev.a, false); break;
-            case SCRIPT_MOVE: Sys_ReplayMove(ev.a, ev.b); break;
-            case SCRIPT_PRESS: Sys_ReplayButton(ev.a, true); break;
-            case SCRIPT_RELEASE: Sys_ReplayButton(ev.a, false); break;
-            case SCRIPT_CLOSE: Sys_ReplayClose(); break;
-            case SCRIPT_SHOT: break;
-            case SCRIPT_FOCUS: Sys_ReplayFocus(ev.a != 0); break;
-        }
-    }
+    if (g_run.replaying) g_run.replay.OpenPass(pass);
 }
 
 void OnPassEnd(int32_t pass) {
@@ -180,7 +171,10 @@ void OnPassEnd(int32_t pass) {
     }
     TracePass(pass);
     // A demo ends after the pass of its last event, as its headless replay does.
-    if (g_run.endPass && pass >= g_run.endPass) Sys_ReplayClose();
+    if (g_run.replaying && !g_run.replay.EndPass(pass)) {
+        std::fprintf(stderr, "vornix: the game did not end after the quit request\n");
+        Sys_Exit(RECORDING_EXIT_WATCHDOG);
+    }
 }
 
 bool Open(Output& out, const char* path, const char* what) {
@@ -193,27 +187,6 @@ bool Open(Output& out, const char* path, const char* what) {
         return false;
     }
     return true;
-}
-
-bool ReadDemo(const char* path, std::vector<char>* text) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char block[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(block, 1, sizeof block, f);
-        if (text->size() + n > kMaxDemoBytes) {
-            ok = false;
-            break;
-        }
-        text->insert(text->end(), block, block + n);
-        if (n < sizeof block) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    return ok;
 }
 
 void CloseAll() {
@@ -238,18 +211,20 @@ int Recording_Start(const RecordingOptions& options) {
     if (!options.recordPath && !options.tracePath && !options.demoPath) return -1;
     if (options.demoPath) {
         std::vector<char> text;
-        if (!ReadDemo(options.demoPath, &text)) {
+        if (!Script_ReadFile(options.demoPath, &text)) {
             std::fprintf(stderr, "vornix: cannot read the demo %s\n", options.demoPath);
             return RECORDING_EXIT_USAGE;
         }
         char error[256];
         ScriptHeader header;
-        if (!Script_Parse(text.data(), text.size(), &g_run.demo, error, sizeof error, &header)) {
+        std::vector<ScriptEvent> demo;
+        if (!Script_Parse(text.data(), text.size(), &demo, error, sizeof error, &header)) {
             std::fprintf(stderr, "vornix: %s: %s\n", options.demoPath, error);
             return RECORDING_EXIT_USAGE;
         }
         if (header.hasSeed) Sys_SetRandomSeed(header.seed);
-        g_run.endPass = g_run.demo.empty() ? 1 : g_run.demo.back().pass;
+        g_run.replay.Start(demo, demo.empty() ? 1 : demo.back().pass, kReplayMachine);
+        g_run.replaying = true;
         Sys_SetReplayInput(true);
     }
     if (!Open(g_run.record, options.recordPath, "recording")) return RECORDING_EXIT_USAGE;
@@ -287,6 +262,6 @@ int Recording_Finish(int status) {
     }
     CloseAll();
     const bool failed = g_run.failed;
-    g_run.demo.clear();
+    g_run.replaying = false;
     return failed && status == 0 ? RECORDING_EXIT_OUTPUT : status;
 }

@@ -8,6 +8,8 @@
 
 // Exit status for a bad command line or a recording that cannot be used.
 constexpr int RECORDING_EXIT_USAGE = 2;
+// A demo whose game did not end after its window closed.
+constexpr int RECORDING_EXIT_WATCHDOG = 3;
 // A trace or recording that could not be written during the run.
 constexpr int RECORDING_EXIT_OUTPUT = 4;
 

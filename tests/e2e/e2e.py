@@ -854,6 +854,22 @@ def record_run(s):
     if game != again:
         raise Failure("the replay differs from the game at %s" % first_difference(game, again))
 
+    s.begin("--play-demo shows the recording in the window, to the same trace, while keys are ignored")
+    demo_trace = os.path.join(s.dir, "demo.jsonl")
+    s.start(TABLE_1, ["--play-demo", recording, "--trace", demo_trace])
+    s.find_window()
+    s.wait_for("the demo's title screen", s.is_title, 15)
+    s.key("Return")  # not the demo's: ignored
+    s.key("Left", hold=0.3)
+    status = s.wait_exit(30)
+    if status is None:
+        raise Failure("the demo did not end by itself")
+    if status != 0:
+        raise Failure("exit status %d after the demo; output: %s" % (status, s.game_log()))
+    shown = read_lines(demo_trace)
+    if shown != game:
+        raise Failure("the demo differs from the game at %s" % first_difference(game, shown))
+
 
 def killed_run(s):
     s.begin("a recorded game killed with SIGKILL")
