@@ -4,6 +4,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Platform.h"
+#include "platform/RandomSeed.h"
 #include "platform/WindowLatch.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/HeadlessInternal.h"
@@ -18,8 +19,7 @@ struct System {
     char lastMessage[1024] = {};
     int messageCount = 0;
     int32_t pass = 0;
-    bool hasSeed = false;
-    uint32_t seed = 0;
+    PSeedChoice seed;  // a recorded game's, when given
     bool passOpen = false;
     HeadlessPassHooks hooks;
     void (*exitHook)() = nullptr;
@@ -87,16 +87,9 @@ void Sys_Sleep(uint32_t ms) {
     g_sys.sleptMs += ms;
 }
 
-uint32_t Sys_GetRandomSeed() {
-    // The clock is read either way, so a given seed changes nothing else.
-    const uint32_t ticks = Sys_GetTickCount();
-    return g_sys.hasSeed ? g_sys.seed : ticks;
-}
+uint32_t Sys_GetRandomSeed() { return Seed_Take(g_sys.seed, Sys_GetTickCount()); }
 
-void Headless_SetRandomSeed(uint32_t seed) {
-    g_sys.hasSeed = true;
-    g_sys.seed = seed;
-}
+void Headless_SetRandomSeed(uint32_t seed) { Seed_Give(g_sys.seed, seed); }
 
 void Sys_SetFatalHook(FatalHook hook) { g_sys.fatalHook = hook; }
 FatalHook Sys_GetFatalHook() { return g_sys.fatalHook; }

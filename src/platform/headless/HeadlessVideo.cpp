@@ -3,14 +3,12 @@
 #include <cstring>
 
 #include "platform/FrameCopy.h"
+#include "platform/MemoryDisplay.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/HeadlessInternal.h"
 
-struct PVideo {
-    PSurface* back;
-    uint8_t palette[256 * 3];
-};
+struct PVideo : PMemoryDisplay {};
 
 namespace {
 bool g_videoAvailable = true;
@@ -30,33 +28,14 @@ const uint8_t* Headless_GetPresentedPixels() { return g_frame.presented ? g_fram
 const uint8_t* Headless_GetPalette() { return g_frame.presented ? g_frame.palette : nullptr; }
 int Headless_GetPresentCount() { return g_presentCount; }
 
-PVideo* Video_Open(WindowHandle /*window*/) {
-    if (!g_videoAvailable) return nullptr;
-    PSurface* back = Surf_Create(VIDEO_WIDTH, VIDEO_HEIGHT);
-    if (!back) return nullptr;
-    PVideo* video = new PVideo;
-    video->back = back;
-    std::memset(video->palette, 0, sizeof video->palette);
-    return video;
-}
-
-void Video_Close(PVideo* video) {
-    if (!video) return;
-    Surf_Destroy(video->back);
-    delete video;
-}
-
+PVideo* Video_Open(WindowHandle /*window*/) { return g_videoAvailable ? MemDisplay_Open<PVideo>() : nullptr; }
+void Video_Close(PVideo* video) { MemDisplay_Close(video); }
 PSurface* Video_GetBackBuffer(PVideo* video) { return video ? video->back : nullptr; }
-
-bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]) {
-    if (!video || !rgb) return false;
-    std::memcpy(video->palette, rgb, sizeof video->palette);
-    return true;
-}
+bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]) { return video && Pal32_SetPalette(video->palette, rgb); }
 
 bool Video_Present(PVideo* video) {
     if (!video) return false;
-    Frame_Keep(g_frame, video->back, video->palette);
+    Frame_Keep(g_frame, video->back, video->palette.rgb);
     ++g_presentCount;
     return true;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/RandomSeed.h"
 #include "platform/WindowLatch.h"
 #include "platform/web/Web.h"
 #include "platform/web/WebInternal.h"
@@ -39,8 +40,7 @@ struct System {
     uint64_t virtualMs = 0;  // every millisecond the clock advanced
     PWindowLatch window;
     FatalHook fatalHook = nullptr;
-    bool hasSeed = false;  // a scripted run's recorded seed
-    uint32_t seed = 0;
+    PSeedChoice seed;  // a recorded game's, when given
     bool scripted = false;
     // Pacing of a normal game.
     bool anchored = false;
@@ -175,16 +175,9 @@ uint32_t Sys_GetTickCount() {
 
 void Sys_Sleep(uint32_t ms) { Advance(ms); }
 
-uint32_t Sys_GetRandomSeed() {
-    // The clock is read either way, so a given seed changes nothing else.
-    const uint32_t ticks = Sys_GetTickCount();
-    return g_sys.hasSeed ? g_sys.seed : ticks;
-}
+uint32_t Sys_GetRandomSeed() { return Seed_Take(g_sys.seed, Sys_GetTickCount()); }
 
-void Web_SetRandomSeed(uint32_t seed) {
-    g_sys.hasSeed = true;
-    g_sys.seed = seed;
-}
+void Web_SetRandomSeed(uint32_t seed) { Seed_Give(g_sys.seed, seed); }
 
 void Sys_SetFatalHook(FatalHook hook) { g_sys.fatalHook = hook; }
 FatalHook Sys_GetFatalHook() { return g_sys.fatalHook; }

@@ -2,15 +2,14 @@
 // the palette into one RGBA frame, which goes to the canvas once per
 // animation frame (the last one presented wins).
 #include "platform/FrameCopy.h"
+#include "platform/MemoryDisplay.h"
 #include "platform/Palette32.h"
 #include "platform/Video.h"
 #include "platform/web/Web.h"
 #include "platform/web/WebInternal.h"
 
-struct PVideo {
-    PSurface* back = nullptr;
-    Pal32Cache palette;  // palette index -> RGBA as bytes in memory
-};
+// Its palette table turns indices into RGBA bytes (Pal32_BuildTableRGBA).
+struct PVideo : PMemoryDisplay {};
 
 namespace {
 uint32_t g_rgba[VIDEO_WIDTH * VIDEO_HEIGHT];
@@ -19,26 +18,10 @@ bool g_frameDirty = false;
 PPresentedFrame g_frame = {};
 }  // namespace
 
-PVideo* Video_Open(WindowHandle window) {
-    if (!window) return nullptr;
-    PSurface* back = Surf_Create(VIDEO_WIDTH, VIDEO_HEIGHT);
-    if (!back) return nullptr;
-    PVideo* v = new PVideo;
-    v->back = back;
-    return v;
-}
-
-void Video_Close(PVideo* video) {
-    if (!video) return;
-    Surf_Destroy(video->back);
-    delete video;
-}
-
+PVideo* Video_Open(WindowHandle window) { return window ? MemDisplay_Open<PVideo>() : nullptr; }
+void Video_Close(PVideo* video) { MemDisplay_Close(video); }
 PSurface* Video_GetBackBuffer(PVideo* video) { return video ? video->back : nullptr; }
-
-bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]) {
-    return video && Pal32_SetPalette(video->palette, rgb);
-}
+bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]) { return video && Pal32_SetPalette(video->palette, rgb); }
 
 bool Video_Present(PVideo* video) {
     if (!video) return false;
