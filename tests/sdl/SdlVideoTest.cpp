@@ -95,3 +95,26 @@ TEST_F(SdlVideoTest, ChangedRowsAndSkippedFramesShowWhatAFullPresentShows) {
 }
 
 }  // namespace
+
+namespace {
+TEST(SoftwareRasteriser, NamedByTheRendererOrVendorString) {
+    const struct {
+        const char* text;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"Gallium 0.4 on softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"LLVMPIPE", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+        {"Mesa", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Sdl_NamesSoftwareRasteriser(c.text), c.software) << (c.text ? c.text : "(null)");
+}
+}  // namespace

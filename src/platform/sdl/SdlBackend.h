@@ -39,6 +39,9 @@ const char* Sdl_StartFailure();
 void Sdl_WindowToPicture(int wx, int wy, float* x, float* y);
 // Forgets mouse motion gathered so far (after focus came back).
 void Sdl_DiscardMouseMotion();
+// True when a GL renderer or vendor string names a software rasteriser
+// (llvmpipe, softpipe, swrast): there the game presents without GL.
+bool Sdl_NamesSoftwareRasteriser(const char* text);
 
 // Game controllers (SdlController.cpp), read into the keyboard snapshot.
 // The left stick counts only beyond this distance from the centre (of 32767).

@@ -90,15 +90,6 @@ void RebuildLut(PVideo* v) {
     v->shownValid = false;  // every pixel changes colour
 }
 
-bool NamesSoftwareRasteriser(const char* text) {
-    if (!text) return false;
-    char lower[256];
-    size_t n = 0;
-    for (; text[n] && n + 1 < sizeof lower; ++n)
-        lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[n])));
-    lower[n] = '\0';
-    return std::strstr(lower, "llvmpipe") || std::strstr(lower, "softpipe") || std::strstr(lower, "swrast");
-}
 
 // True when the renderer is SDL's GL one and its context's renderer or
 // vendor string names a software rasteriser. The GL renderer leaves its
@@ -113,8 +104,8 @@ bool OnSoftwareGl(SDL_Renderer* renderer) {
     const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     if (!getString) return false;
     constexpr unsigned int kGlVendor = 0x1F00, kGlRenderer = 0x1F01;
-    return NamesSoftwareRasteriser(reinterpret_cast<const char*>(getString(kGlRenderer))) ||
-           NamesSoftwareRasteriser(reinterpret_cast<const char*>(getString(kGlVendor)));
+    return Sdl_NamesSoftwareRasteriser(reinterpret_cast<const char*>(getString(kGlRenderer))) ||
+           Sdl_NamesSoftwareRasteriser(reinterpret_cast<const char*>(getString(kGlVendor)));
 }
 
 // Any window event (exposed, resized, shown...) or a renderer reset: the
@@ -160,6 +151,18 @@ bool ChangedRows(const PVideo* v, int* first, int* last) {
     return true;
 }
 }  // namespace
+
+bool Sdl_NamesSoftwareRasteriser(const char* text) {
+    if (!text) return false;
+    char lower[256];
+    size_t n = 0;
+    for (; text[n] && n + 1 < sizeof lower; ++n)
+        lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[n])));
+    lower[n] = '\0';
+    // Mesa's classic swrast calls itself "Software Rasterizer".
+    return std::strstr(lower, "llvmpipe") || std::strstr(lower, "softpipe") || std::strstr(lower, "swrast") ||
+           std::strstr(lower, "software rasterizer");
+}
 
 PVideo* Video_Open(WindowHandle window) {
     const char* driver = SDL_GetCurrentVideoDriver();
