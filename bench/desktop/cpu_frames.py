@@ -6,8 +6,9 @@ once per renderer set-up, 30 s on the title screen and then 30 s of play
 (Return starts a game; without input a game lasts about 31 s). It reports the
 process CPU time (all threads, user + system, from /proc) over wall time for
 each phase, and the period between presents (median, 1st and 99th
-percentile), taken by preloading present_clock.c, which times every
-SDL_RenderPresent.
+percentile) between the passes' keyboard reads, taken by preloading
+present_clock.c, which times every SDL_GetKeyboardState (once a pass) and
+every SDL_RenderPresent.
 
     cpu_frames.py --game build/vornix --data build/run/data [--seconds 30]
                   [--screen 1920x1080] [--config software,vsync ...]
@@ -129,9 +130,11 @@ def measure(game, data, display, env_extra, seconds, shim, work, phases):
         proc.wait(10)
     except subprocess.TimeoutExpired:
         proc.kill()
+    # The passes' keyboard reads: the frame clock's periods (a present may
+    # be left out for a frame like the last).
     times = []
-    if os.path.exists(log_path):
-        with open(log_path) as f:
+    if os.path.exists(log_path + ".passes"):
+        with open(log_path + ".passes") as f:
             times = [int(line) / 1e9 for line in f if line.strip()]
     for phase, r in results.items():
         t0, t1 = r["span"]
