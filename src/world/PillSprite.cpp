@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gfx/Display.h"
 #include "platform/Video.h"
 
 CPillSprite::CPillSprite() : m_rcOpaque{} {}
@@ -21,9 +22,11 @@ void CPillSprite::FindOpaqueBoxes() {
         const RECT& r = anim.rcFrames[k];
         RECT& box = m_rcOpaque[k];
         box = r;
-        // A frame outside its image stays as it is: drawing refuses it whole.
         const bool inside = s && r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
                             r.right <= s->width && r.bottom <= s->height;
+        // A frame outside its image draws nothing (the surface's drawing
+        // refuses it whole): an empty box.
+        if (!inside) box = RECT{0, 0, 0, 0};
         if (k >= anim.nFrames || !inside || !s->hasKey) continue;
         RECT found = {r.right, r.bottom, r.left, r.top};
         for (int y = r.top; y < r.bottom; ++y) {
@@ -48,7 +51,17 @@ void CPillSprite::DrawCell(int x, int y, const RECT& clip, int& frame, int32_t& 
     if (frame < 0 || frame >= anim.nFrames) frame = 0;
     const RECT& frameRect = anim.rcFrames[frame];
     const RECT& box = m_rcOpaque[frame];
-    if (box.left < box.right) CSurface::Draw(x + box.left - frameRect.left, y + box.top - frameRect.top, box, clip);
+    if (box.left < box.right && box.top < box.bottom) {
+        const int64_t dx = int64_t(x) + box.left - frameRect.left, dy = int64_t(y) + box.top - frameRect.top;
+        PSurface* back = m_pDisplay ? m_pDisplay->GetBackBuffer() : nullptr;
+        // A box wholly inside the clip (every pill of the maze) needs no
+        // clipping: the box lies inside the image, checked at load.
+        if (back && dx >= clip.left && dy >= clip.top && dx + (box.right - box.left) <= clip.right &&
+            dy + (box.bottom - box.top) <= clip.bottom)
+            Surf_BltFast(back, int(dx), int(dy), m_pSurface, box, true);
+        else
+            CSurface::Draw(int(dx), int(dy), box, clip);
+    }
     StepFrame(anim, frame, nextFrame);
 }
 
