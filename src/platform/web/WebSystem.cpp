@@ -5,10 +5,10 @@
 // Sys_PassEnd: the game code stays as it is. The clock is the headless
 // machine's virtual clock (each read 1 ms, Sys_Sleep its argument), so the
 // frame clock's own wait ends at once; in a normal game Sys_PassEnd then
-// holds the virtual time to the real time, sleeping to the next animation
-// frame while the game is ahead. So the game runs at the pace its 15 ms
-// frame clock asks for on any display: several passes in one animation
-// frame when it is behind, none when it is ahead.
+// holds the passes to the real time, one frame period each, sleeping to the
+// next animation frame while the game is ahead. So the game runs at the pace
+// its 15 ms frame clock asks for on any display: several passes in one
+// animation frame when it is behind, none when it is ahead.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -32,6 +32,10 @@ constexpr int kMaxPassesPerFrame = 4;
 constexpr double kMaxLagMs = 250.0;
 // A scripted run gives the browser a turn this often (real time).
 constexpr double kScriptSliceMs = 30.0;
+// The game's frame period. A pass reads the virtual clock a few times and
+// each read costs a millisecond, so its virtual time is a little longer than
+// the frame: a normal game is paced by its passes, not by that time.
+constexpr double kPassMs = 15.0;
 
 const char* const kScoresPath = "data/hiscores.dat";
 
@@ -44,7 +48,8 @@ struct System {
     bool scripted = false;
     // Pacing of a normal game.
     bool anchored = false;
-    double anchorMs = 0;  // real time at virtual time 0
+    double anchorMs = 0;  // real time at which pass 0 was due
+    uint64_t livePasses = 0;
     int passesInFrame = 0;
     double sliceStart = 0;
     // Scripted passes.
@@ -90,13 +95,14 @@ void PaceNormalPass() {
     // A closed page ends the game at once, the orderly way.
     if (g_sys.window.quit) return;
     const double now = vxNow();
+    const double passesMs = static_cast<double>(++g_sys.livePasses) * kPassMs;
     if (!g_sys.anchored) {
-        g_sys.anchorMs = now - static_cast<double>(g_sys.virtualMs);
+        g_sys.anchorMs = now - passesMs;
         g_sys.anchored = true;
     }
-    double due = g_sys.anchorMs + static_cast<double>(g_sys.virtualMs);
+    double due = g_sys.anchorMs + passesMs;
     if (now - due > kMaxLagMs) {
-        g_sys.anchorMs = now - static_cast<double>(g_sys.virtualMs);
+        g_sys.anchorMs = now - passesMs;
         due = now;
     }
     if (due <= now && ++g_sys.passesInFrame < kMaxPassesPerFrame) return;
