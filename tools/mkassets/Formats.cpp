@@ -81,16 +81,20 @@ uint32_t Adler32(const uint8_t* data, size_t n) {
 }
 
 Bytes EncodePng(int w, int h, const std::vector<RGB>& pixels) {
+    Bytes rgb;
+    rgb.reserve(size_t(h) * size_t(w) * 3);
+    for (const RGB& c : pixels) rgb.insert(rgb.end(), {c.r, c.g, c.b});
+    return EncodePngBytes(w, h, 3, rgb);
+}
+
+Bytes EncodePngBytes(int w, int h, int channels, const Bytes& pixels) {
+    const size_t rowBytes = size_t(w) * size_t(channels);
     Bytes raw;
-    raw.reserve(size_t(h) * (size_t(w) * 3 + 1));
+    raw.reserve(size_t(h) * (rowBytes + 1));
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);  // filter: none
-        for (int x = 0; x < w; ++x) {
-            const RGB& c = pixels[size_t(y) * w + x];
-            raw.push_back(c.r);
-            raw.push_back(c.g);
-            raw.push_back(c.b);
-        }
+        const auto row = pixels.begin() + std::ptrdiff_t(size_t(y) * rowBytes);
+        raw.insert(raw.end(), row, row + std::ptrdiff_t(rowBytes));
     }
     Bytes z = {0x78, 0x01};
     for (size_t pos = 0; pos < raw.size() || pos == 0;) {
@@ -116,7 +120,8 @@ Bytes EncodePng(int w, int h, const std::vector<RGB>& pixels) {
     Bytes ihdr;
     PutBE32(ihdr, uint32_t(w));
     PutBE32(ihdr, uint32_t(h));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    // 8-bit truecolour (2) or truecolour with alpha (6), no interlace.
+    ihdr.insert(ihdr.end(), {8, uint8_t(channels == 4 ? 6 : 2), 0, 0, 0});
     chunk("IHDR", ihdr);
     chunk("IDAT", z);
     chunk("IEND", {});

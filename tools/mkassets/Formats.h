@@ -14,6 +14,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes EncodeBmp(const Canvas& cv, const PaletteTable& pal);
 // Truecolour PNG through stored deflate blocks (no compression library).
 Bytes EncodePng(int w, int h, const std::vector<RGB>& pixels);
+// The same from packed rows of 3 (RGB) or 4 (RGBA) bytes a pixel.
+Bytes EncodePngBytes(int w, int h, int channels, const Bytes& pixels);
 // 22050 Hz, 16-bit, mono PCM: "fmt " first, then "data".
 Bytes EncodeWav(const std::vector<int16_t>& samples);
 

@@ -10,10 +10,6 @@
 
 namespace {
 
-void PutBE32(Bytes& b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
-
 Canvas BaseIcon(const AssetSet& set) {
     Canvas cv(32, 32);
     // The tile: floor colour inside a two-pixel wall rim, corners rounded.
@@ -50,42 +46,6 @@ std::vector<uint8_t> Rgba(const Canvas& cv, int zoom) {
     return px;
 }
 
-// RGBA PNG through stored deflate blocks, as the preview sheet is written.
-Bytes EncodePngRgba(int w, int h, const std::vector<uint8_t>& rgba) {
-    Bytes raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgba.begin() + std::ptrdiff_t(size_t(y) * w * 4),
-                   rgba.begin() + std::ptrdiff_t(size_t(y + 1) * w * 4));
-    }
-    Bytes z = {0x78, 0x01};
-    for (size_t pos = 0;;) {
-        const size_t len = std::min<size_t>(65535, raw.size() - pos);
-        const bool last = pos + len >= raw.size();
-        z.insert(z.end(), {uint8_t(last ? 1 : 0), uint8_t(len), uint8_t(len >> 8), uint8_t(~len), uint8_t(~len >> 8)});
-        z.insert(z.end(), raw.begin() + std::ptrdiff_t(pos), raw.begin() + std::ptrdiff_t(pos + len));
-        pos += len;
-        if (last) break;
-    }
-    PutBE32(z, Adler32(raw.data(), raw.size()));
-    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    auto chunk = [&png](const char* tag, const Bytes& body) {
-        PutBE32(png, uint32_t(body.size()));
-        const size_t start = png.size();
-        png.insert(png.end(), tag, tag + 4);
-        png.insert(png.end(), body.begin(), body.end());
-        PutBE32(png, Crc32(png.data() + start, png.size() - start));
-    };
-    Bytes ihdr;
-    PutBE32(ihdr, uint32_t(w));
-    PutBE32(ihdr, uint32_t(h));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
-    chunk("IHDR", ihdr);
-    chunk("IDAT", z);
-    chunk("IEND", {});
-    return png;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, Bytes>> MakeIcons(const AssetSet& set) {
@@ -93,7 +53,7 @@ std::vector<std::pair<std::string, Bytes>> MakeIcons(const AssetSet& set) {
     std::vector<std::pair<std::string, Bytes>> files;
     for (int zoom : {1, 2, 4, 8}) {
         const int size = 32 * zoom;
-        files.emplace_back("vornix-" + std::to_string(size) + ".png", EncodePngRgba(size, size, Rgba(base, zoom)));
+        files.emplace_back("vornix-" + std::to_string(size) + ".png", EncodePngBytes(size, size, 4, Rgba(base, zoom)));
     }
     // The window icon, 64 x 64, as bytes for the SDL program to build in.
     const std::vector<uint8_t> px = Rgba(base, 2);
