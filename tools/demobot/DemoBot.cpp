@@ -192,6 +192,15 @@ void Play(int32_t pass, const PassProbe& probe, const CLevel& level) {
             key = FirstStep(
                 level, me, [](int col, int row) { return col == 13 && row == 8; }, close, &length);
         auto pill = [&](int col, int row) { return level.GetCell(col, row).bPillPresent != 0; };
+        // The super pills are kept for the end, where the last pills lie in
+        // the ghosts' way.
+        const bool keep = probe.pillsLeft > 40;
+        auto kept = [&](int col, int row) {
+            const MAZECELL& c = level.GetCell(col, row);
+            return keep && c.bPillPresent && c.nTile == TILE_SUPER_PILL;
+        };
+        auto safeKeeping = [&](int col, int row, int steps) { return safe(col, row, steps) || kept(col, row); };
+        if (!key) key = FirstStep(level, me, pill, safeKeeping, &length);
         if (!key) key = FirstStep(level, me, pill, safe, &length);
         if (!key) key = FirstStep(level, me, pill, close, &length);
         if (!key) {
