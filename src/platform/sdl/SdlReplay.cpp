@@ -2,6 +2,8 @@
 // clock and the replayed input of a recorded game (platform/Replay.h).
 #include "platform/Replay.h"
 
+#include <time.h>
+
 #include <cstring>
 
 #include "platform/Platform.h"
@@ -63,6 +65,18 @@ void Hold() {
         now = SDL_GetPerformanceCounter();
     }
 }
+// Sleeps at least `ms`, and on until the tick after that has begun. The
+// frame clock sleeps to one tick before its deadline and spins the rest of
+// the way: waking at the next tick's start leaves it nothing to spin, where
+// a plain delay would leave up to a whole millisecond of spinning a frame.
+// The last stretch is slept in short naps, so the frame still ends within
+// a fraction of a millisecond of its tick.
+void SleepIntoNextTick(uint32_t ms) {
+    const uint64_t target = SDL_GetTicks64() + ms + 1;
+    if (ms > 1) SDL_Delay(ms - 1);
+    const timespec nap = {0, 100 * 1000};
+    while (SDL_GetTicks64() < target) nanosleep(&nap, nullptr);
+}
 }  // namespace
 
 void Sys_UseSteadyClock() {
@@ -82,7 +96,7 @@ uint32_t Sys_GetTickCount() {
 
 void Sys_Sleep(uint32_t ms) {
     if (!g_steady.on) {
-        SDL_Delay(ms);
+        SleepIntoNextTick(ms);
         return;
     }
     g_steady.ticks += ms;
@@ -100,10 +114,13 @@ bool Sys_GetTakenSeed(uint32_t* seed) {
 }
 
 uint32_t Sys_GetRandomSeed() {
-    // The clock is read either way, as on the headless machine. On the
-    // steady clock the seed still comes from the wall clock.
-    const uint32_t ticks = Sys_GetTickCount();
-    uint32_t seed = g_steady.on ? static_cast<uint32_t>(SDL_GetTicks64()) : ticks;
+    // The clock is read either way, as on the headless machine. The seed is
+    // the milliseconds since the machine started: SDL's tick count starts
+    // with the program, and the seed is taken a nearly fixed time into
+    // loading, so it would give only a few hundred different games.
+    Sys_GetTickCount();
+    const uint64_t sinceBoot = SDL_GetPerformanceCounter() / (SDL_GetPerformanceFrequency() / 1000);
+    uint32_t seed = static_cast<uint32_t>(sinceBoot);
     if (g_seed.given) seed = g_seed.givenSeed;
     g_seed.taken = true;
     g_seed.takenSeed = seed;
