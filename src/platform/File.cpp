@@ -40,6 +40,7 @@ struct Layout {
     std::string scoresDir;  // where data/hiscores.dat* live, ending in '/', or empty
 };
 Layout g_layout;
+std::string g_scratchScores;  // File_KeepScoresApart's directory, or empty
 
 constexpr const char* kScoresPrefix = "data/hiscores.dat";  // the table and its temporary files
 
@@ -207,6 +208,27 @@ bool File_UseDesktopLayout(const char* dataRoot) {
 }
 
 void File_UsePortableLayout() { g_layout = Layout(); }
+
+bool File_KeepScoresApart() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = WithSlash(tmp && tmp[0] == '/' ? tmp : "/tmp") + "vornix-scores-XXXXXX";
+    if (!mkdtemp(&pattern[0])) return false;
+    const std::string table = NativePath(kScoresPrefix);
+    // A relative path (a portable run) is the current directory's.
+    SeedPlayerScores(table, WithSlash(pattern));
+    g_layout.scoresDir = WithSlash(pattern);
+    g_scratchScores = g_layout.scoresDir;
+    return true;
+}
+
+void File_DropScoresApart() {
+    if (g_scratchScores.empty()) return;
+    // Only what the save leaves there: the table, and a temporary file of a
+    // save that failed half-way.
+    std::remove((g_scratchScores + "hiscores.dat").c_str());
+    rmdir(g_scratchScores.c_str());
+    g_scratchScores.clear();
+}
 
 std::string File_NativePath(const char* gamePath, bool forWriting) {
     std::string path = NativePath(gamePath, forWriting);

@@ -1,6 +1,8 @@
 // The file layer: game paths, the text-mode line reader, memory files and
 // injected write failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -123,4 +125,31 @@ TEST_F(FileTest, OpenRefusesUnknownModesAndMissingFiles) {
     EXPECT_FALSE(f.Open((m_dir.Path() + "\\missing.dat").c_str(), "r"));
     EXPECT_FALSE(f.IsOpen());
     EXPECT_EQ(f.Write("a", 1), 0u);
+}
+
+// A demo being shown saves into a copy of the table, never into the player's.
+TEST_F(FileTest, ScoresKeptApartLeaveThePlayersTableAsItWas) {
+    ASSERT_FALSE(m_dir.Path().empty());
+    ASSERT_EQ(mkdir(m_dir.File("data").c_str(), 0755), 0);
+    const std::string table = m_dir.File("data/hiscores.dat");
+    TempDir::Write(table, "MINE\t500\n");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(m_dir.Path().c_str()), 0);
+
+    ASSERT_TRUE(File_KeepScoresApart());
+    const std::string copy = File_NativePath("data\\hiscores.dat");
+    EXPECT_NE(copy.find("vornix-scores-"), std::string::npos) << copy;
+    EXPECT_EQ(TempDir::Read(copy), "MINE\t500\n") << "the copy starts as the player's table";
+    std::string reason;
+    EXPECT_TRUE(File_Replace("data\\hiscores.dat", "DEMO\t900\n", 9, &reason)) << reason;
+    EXPECT_EQ(TempDir::Read(copy), "DEMO\t900\n");
+    EXPECT_EQ(TempDir::Read(table), "MINE\t500\n");
+
+    File_DropScoresApart();
+    struct stat st;
+    EXPECT_NE(stat(copy.c_str(), &st), 0) << "the copy is removed";
+    File_UsePortableLayout();
+    EXPECT_EQ(File_NativePath("data\\hiscores.dat"), m_dir.File("data/hiscores.dat"));
+    ASSERT_EQ(chdir(cwd), 0);
 }
