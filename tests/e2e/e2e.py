@@ -821,16 +821,22 @@ def first_difference(a, b):
     return "the game wrote %d lines, the replay %d" % (len(a), len(b))
 
 
-def record_run(s):
-    s.begin("a game played with --record and --trace")
+def start_recorded_game(s, table):
+    """Starts the game with --record and --trace and a game from the title.
+    Gives the recording's path, the trace's path and the first frame of play."""
     recording = os.path.join(s.dir, "game.rec")
     trace = os.path.join(s.dir, "game.jsonl")
-    s.start(TABLE_1, ["--record", recording, "--trace", trace])
+    s.start(table, ["--record", recording, "--trace", trace])
     s.find_window()
     s.wait_for("the title screen", s.is_title, 15)
     s.key("Return")
-    playing = wait_for_play(s, "Return")
-    after = player_moves(s, playing, "recorded game")
+    return recording, trace, wait_for_play(s, "Return")
+
+
+def record_run(s):
+    s.begin("a game played with --record and --trace")
+    recording, trace, playing = start_recorded_game(s, TABLE_1)
+    player_moves(s, playing, "recorded game")
     s.key("Up", hold=0.4)
     s.move(40, -25)
     s.key("Escape")
@@ -873,13 +879,7 @@ def record_run(s):
 
 def killed_run(s):
     s.begin("a recorded game killed with SIGKILL")
-    recording = os.path.join(s.dir, "game.rec")
-    trace = os.path.join(s.dir, "game.jsonl")
-    s.start(TABLE_2, ["--record", recording, "--trace", trace])
-    s.find_window()
-    s.wait_for("the title screen", s.is_title, 15)
-    s.key("Return")
-    playing = wait_for_play(s, "Return")
+    recording, trace, playing = start_recorded_game(s, TABLE_2)
     player_moves(s, playing, "before the kill")
     s.xdotool("keydown", "Up")
     time.sleep(2.5)  # held: no event lines, only the recording's marks of time
@@ -957,13 +957,7 @@ class OtherWindow:
 
 def focus_run(s):
     s.begin("another window taking the focus pauses the game (recorded)")
-    recording = os.path.join(s.dir, "game.rec")
-    trace = os.path.join(s.dir, "game.jsonl")
-    s.start(TABLE_1, ["--record", recording, "--trace", trace])
-    s.find_window()
-    s.wait_for("the title screen", s.is_title, 15)
-    s.key("Return")
-    wait_for_play(s, "Return")
+    recording, trace, _ = start_recorded_game(s, TABLE_1)
     other = OtherWindow(s.display)
     try:
         s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.9, 5)
