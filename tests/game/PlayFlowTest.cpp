@@ -198,6 +198,20 @@ struct Eaten {
     bool popupShown;
 };
 
+// What every pass of the lane games starts with: the bonus item kept out of
+// the way, and each ghost whose eaten sound the last pass started, with the
+// points that pass scored.
+template <class OnEaten>
+void WatchGhostsEaten(MazeGame& r, const PassProbe& p, OnEaten onEaten) {
+    const int n = r.PassCount();
+    if (p.state == STATE_LEVEL_START && n < 10) MazeGame::ForceBonusDelay(4000);
+    if (n < 2) return;
+    const PassRecord& last = r.Passes().back();
+    const int points = p.score - r.Passes()[n - 2].probe.score;
+    for (int g = 0; g < 4; ++g)
+        if (last.Has(SND_GHOST_DIE + g, SOUND_START)) onEaten(n - 1, g, points);
+}
+
 }  // namespace
 
 // Super pill A at the start frightens the ghosts before they leave the box;
@@ -213,20 +227,15 @@ TEST(PlayFlow, GhostPointsDoubleInEatenOrderAndWrapAcrossASecondSuperPill) {
     int bPass = -1;
     rig.Run(
         [&](MazeGame& r, const PassProbe& p) {
+            WatchGhostsEaten(r, p, [&](int pass, int g, int points) {
+                const ActorProbe& gh = p.ghosts[g];
+                const int x = gh.x + 1 + (points < 1000 ? 2 : 0);
+                eaten.push_back(
+                    {pass, g, points, bonusFont.Shows(MazeGame::Frame(), x, gh.y + 15, std::to_string(points))});
+            });
             const int n = r.PassCount();
             const PassRecord& last = r.Passes().back();
-            if (p.state == STATE_LEVEL_START && n < 10) MazeGame::ForceBonusDelay(4000);  // out of the way
-            if (n >= 2) {
-                const int points = p.score - r.Passes()[n - 2].probe.score;
-                for (int g = 0; g < 4; ++g) {
-                    if (!last.Has(SND_GHOST_DIE + g, SOUND_START)) continue;
-                    const ActorProbe& gh = p.ghosts[g];
-                    const int x = gh.x + 1 + (points < 1000 ? 2 : 0);
-                    eaten.push_back(
-                        {n - 1, g, points, bonusFont.Shows(MazeGame::Frame(), x, gh.y + 15, std::to_string(points))});
-                }
-                if (last.Has(SND_SUPER_PILL, SOUND_START) && eaten.size() >= 2) bPass = n - 1;
-            }
+            if (n >= 2 && last.Has(SND_SUPER_PILL, SOUND_START) && eaten.size() >= 2) bPass = n - 1;
             if (p.state != kStart) return;
             if (eaten.size() >= 2 && bPass < 0)
                 r.SteerTo(p, 13, 5);
@@ -275,19 +284,14 @@ TEST(PlayFlow, GhostPointsStartAgainAfterASuperPillRunsOut) {
     int aNow = -1, bPass = -1;
     rig.Run(
         [&](MazeGame& r, const PassProbe& p) {
+            WatchGhostsEaten(r, p, [&](int pass, int g, int points) { eaten.push_back({pass, g, points, false}); });
             const int n = r.PassCount();
             const PassRecord& last = r.Passes().back();
-            if (p.state == STATE_LEVEL_START && n < 10) MazeGame::ForceBonusDelay(4000);  // out of the way
-            if (n >= 2) {
-                const int points = p.score - r.Passes()[n - 2].probe.score;
-                for (int g = 0; g < 4; ++g)
-                    if (last.Has(SND_GHOST_DIE + g, SOUND_START)) eaten.push_back({n - 1, g, points, false});
-                if (last.Has(SND_SUPER_PILL, SOUND_START)) {
-                    if (aNow < 0)
-                        aNow = last.Now();
-                    else if (bPass < 0)
-                        bPass = n - 1;
-                }
+            if (n >= 2 && last.Has(SND_SUPER_PILL, SOUND_START)) {
+                if (aNow < 0)
+                    aNow = last.Now();
+                else if (bPass < 0)
+                    bPass = n - 1;
             }
             if (bPass >= 0 && !eaten.empty() && eaten.back().pass > bPass) r.Stop();
             if (p.state != kStart) return;
