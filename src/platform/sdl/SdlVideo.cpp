@@ -3,7 +3,9 @@
 // which is scaled to the window as PlanPicture decides (ShowPicture). Only
 // the rows that changed since the last present are turned and uploaded.
 // Where GL runs on a software rasteriser it costs more than it gives: there
-// the renderer draws straight into the window's own framebuffer instead.
+// the renderer draws straight into the window's own framebuffer instead,
+// and a smooth plan is scaled by the game itself (CPictureScaler), only for
+// the rows that changed, into a texture the size of the picture on screen.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,13 @@ struct PVideo {
     uint8_t* shown = nullptr;  // the frame the texture holds, as palette indices
     bool shownValid = false;
     bool framebuffer = false;  // SDL's software renderer into the window surface
+    // The framebuffer path's smooth plan: the frame in 32 bits (the rows the
+    // scaler reads around a changed band), scaled into `scaled` at the
+    // picture's size on screen.
+    uint32_t* frame32 = nullptr;
+    CPictureScaler scaler;
+    SDL_Texture* scaled = nullptr;
+    bool scaledLast = false;  // the last present went through `scaled`
 };
 
 namespace {
@@ -150,6 +159,60 @@ bool ChangedRows(const PVideo* v, int* first, int* last) {
     *last = bottom;
     return true;
 }
+
+// The texture the scaler writes: the window surface's own format where that
+// is 32-bit RGB, so SDL's copy to the screen is a plain copy.
+SDL_Texture* MakeScaledTexture(PVideo* v, int w, int h) {
+    Uint32 format = SDL_GetWindowPixelFormat(v->window);
+    if (format != SDL_PIXELFORMAT_RGB888) format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_Texture* t = SDL_CreateTexture(v->renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    return t;
+}
+
+// A smooth plan on the framebuffer path: the changed rows (first..last) are
+// turned into 32 bits, the output rows they reach (the filter reads one row
+// beyond them) are scaled into the texture, and only those go to the
+// window surface, which keeps the rest. `full`: the surface holds nothing.
+bool PresentScaled(PVideo* v, const PicturePlan& plan, int first, int last, bool full) {
+    if (!v->scaled || !v->scaler.Planned(VIDEO_WIDTH, VIDEO_HEIGHT, plan.multiple, plan.w, plan.h)) {
+        // A new size (not a per-frame cost): new taps and texture.
+        if (v->scaled) SDL_DestroyTexture(v->scaled);
+        v->scaled = MakeScaledTexture(v, plan.w, plan.h);
+        if (!v->frame32) v->frame32 = new (std::nothrow) uint32_t[size_t(VIDEO_WIDTH) * VIDEO_HEIGHT];
+        if (!v->scaled || !v->frame32 || !v->scaler.Plan(VIDEO_WIDTH, VIDEO_HEIGHT, plan.multiple, plan.w, plan.h))
+            return false;
+        full = true;
+    }
+    if (full) {
+        first = 0;
+        last = VIDEO_HEIGHT - 1;
+    }
+    const PSurface* back = v->back;
+    Pal32_Convert(back->pixels + static_cast<size_t>(first) * back->pitch, back->pitch, v->lut,
+                  v->frame32 + static_cast<size_t>(first) * VIDEO_WIDTH, VIDEO_WIDTH * 4, VIDEO_WIDTH,
+                  last - first + 1);
+    int outFirst = 0, outLast = 0;
+    v->scaler.OutputRows(first, last, &outFirst, &outLast);
+    SDL_Rect band = {0, outFirst, plan.w, outLast - outFirst + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(v->scaled, &band, &pixels, &pitch) != 0) return false;
+    v->scaler.Scale(v->frame32, VIDEO_WIDTH, outFirst, outLast, static_cast<uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(v->scaled);
+
+    const SDL_Rect dst = {plan.x, plan.y, plan.w, plan.h};
+    Sdl_State().picture = dst;
+    if (full) {
+        SDL_RenderClear(v->renderer);
+        SDL_RenderCopy(v->renderer, v->scaled, nullptr, &dst);
+    } else {
+        const SDL_Rect to = {plan.x, plan.y + outFirst, plan.w, band.h};
+        SDL_RenderCopy(v->renderer, v->scaled, &band, &to);
+    }
+    SDL_RenderPresent(v->renderer);
+    return true;
+}
 }  // namespace
 
 bool Sdl_NamesSoftwareRasteriser(const char* text) {
@@ -217,10 +280,12 @@ void Video_Close(PVideo* video) {
     if (sdl.renderer == video->renderer) sdl.renderer = nullptr;
     SDL_DelEventWatch(OnEvent, video);
     if (video->large) SDL_DestroyTexture(video->large);
+    if (video->scaled) SDL_DestroyTexture(video->scaled);
     if (video->texture) SDL_DestroyTexture(video->texture);
     if (video->renderer) SDL_DestroyRenderer(video->renderer);
     Surf_Destroy(video->back);
     delete[] video->shown;
+    delete[] video->frame32;
     SDL_ShowCursor(SDL_ENABLE);
     delete video;
 }
@@ -248,6 +313,27 @@ bool Video_Present(PVideo* video) {
     // The window surface keeps what it was last given, so on the
     // framebuffer path a frame like the last needs no present at all.
     if (!changed && video->framebuffer) return true;
+    if (video->framebuffer) {
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(video->renderer, &outW, &outH) != 0) return false;
+        const PicturePlan plan = PlanPicture(outW, outH, Sdl_State().fullscreen);
+        const bool wasScaled = video->scaledLast;
+        video->scaledLast = plan.smooth;
+        if (plan.smooth) {
+            // Coming from the other path, the window surface holds another picture.
+            const bool full = !video->shownValid || !wasScaled;
+            if (!PresentScaled(video, plan, first, last, full)) return false;
+            for (int y = first; y <= last; ++y)
+                std::memcpy(video->shown + static_cast<size_t>(y) * VIDEO_WIDTH,
+                            video->back->pixels + static_cast<size_t>(y) * video->back->pitch, VIDEO_WIDTH);
+            video->shownValid = true;
+            return true;
+        }
+        if (wasScaled) {  // the frame texture missed the scaled presents' rows
+            first = 0;
+            last = VIDEO_HEIGHT - 1;
+        }
+    }
     if (changed) {
         const SDL_Rect band = {0, first, VIDEO_WIDTH, last - first + 1};
         void* texPixels = nullptr;
