@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlPicture.h"
 
 namespace {
 
@@ -48,13 +49,29 @@ protected:
     }
 };
 
-TEST_F(SdlVideoTest, ChangedRowsAndSkippedFramesShowWhatAFullPresentShows) {
+// The dummy driver's 1024 x 768 desktop: full screen is the smooth plan (the
+// game's own scaler), a window the whole multiple; each is run, the window
+// after a full-screen present.
+class SdlVideoPlans : public SdlVideoTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SdlVideoPlans, ChangedRowsAndSkippedFramesShowWhatAFullPresentShows) {
     PVideo* video = Video_Open(Sys_GetMainWindow());
     ASSERT_NE(video, nullptr);
     PSurface* back = Video_GetBackBuffer(video);
     uint8_t rgb[256 * 3];
     for (int i = 0; i < 256 * 3; ++i) rgb[i] = static_cast<uint8_t>(i * 7);
     ASSERT_TRUE(Video_SetPalette(video, rgb));
+    const bool fullscreen = GetParam();
+    if (!fullscreen) {
+        // A full-screen present first, then the window.
+        ASSERT_TRUE(Video_Present(video));
+        Sdl_SetFullscreen(false);
+        while (Sys_PeekAndDispatch()) {
+        }
+    }
+    int w = 0, h = 0;
+    ASSERT_EQ(SDL_GetRendererOutputSize(Sdl_State().renderer, &w, &h), 0);
+    ASSERT_EQ(PlanPicture(w, h, Sdl_State().fullscreen).smooth, fullscreen) << w << " x " << h;
     for (int y = 0; y < VIDEO_HEIGHT; ++y)
         for (int x = 0; x < VIDEO_WIDTH; ++x) back->pixels[y * back->pitch + x] = static_cast<uint8_t>(x ^ y);
     ASSERT_TRUE(Video_Present(video));
@@ -92,7 +109,11 @@ TEST_F(SdlVideoTest, ChangedRowsAndSkippedFramesShowWhatAFullPresentShows) {
     EXPECT_NE(recoloured, before);
     EXPECT_EQ(recoloured, ShownAfterFullPresent(video));
     Video_Close(video);
+    Sdl_SetFullscreen(true);
 }
+
+INSTANTIATE_TEST_SUITE_P(FullScreenAndWindow, SdlVideoPlans, ::testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "FullScreen" : "Window"; });
 
 }  // namespace
 

@@ -37,7 +37,6 @@ struct PVideo {
     uint32_t* frame32 = nullptr;
     CPictureScaler scaler;
     SDL_Texture* scaled = nullptr;
-    bool scaledLast = false;  // the last present went through `scaled`
 };
 
 namespace {
@@ -313,28 +312,16 @@ bool Video_Present(PVideo* video) {
     // The window surface keeps what it was last given, so on the
     // framebuffer path a frame like the last needs no present at all.
     if (!changed && video->framebuffer) return true;
+    bool presented = false;
     if (video->framebuffer) {
         int outW = 0, outH = 0;
         if (SDL_GetRendererOutputSize(video->renderer, &outW, &outH) != 0) return false;
         const PicturePlan plan = PlanPicture(outW, outH, Sdl_State().fullscreen);
-        const bool wasScaled = video->scaledLast;
-        video->scaledLast = plan.smooth;
-        if (plan.smooth) {
-            // Coming from the other path, the window surface holds another picture.
-            const bool full = !video->shownValid || !wasScaled;
-            if (!PresentScaled(video, plan, first, last, full)) return false;
-            for (int y = first; y <= last; ++y)
-                std::memcpy(video->shown + static_cast<size_t>(y) * VIDEO_WIDTH,
-                            video->back->pixels + static_cast<size_t>(y) * video->back->pitch, VIDEO_WIDTH);
-            video->shownValid = true;
-            return true;
-        }
-        if (wasScaled) {  // the frame texture missed the scaled presents' rows
-            first = 0;
-            last = VIDEO_HEIGHT - 1;
-        }
+        // A mode or size change is a window event: everything again.
+        if (plan.smooth && !PresentScaled(video, plan, first, last, !video->shownValid)) return false;
+        presented = plan.smooth;
     }
-    if (changed) {
+    if (changed && !presented) {
         const SDL_Rect band = {0, first, VIDEO_WIDTH, last - first + 1};
         void* texPixels = nullptr;
         int texPitch = 0;
@@ -343,11 +330,14 @@ bool Video_Present(PVideo* video) {
         const uint8_t* rows = back->pixels + static_cast<size_t>(first) * back->pitch;
         Pal32_Convert(rows, back->pitch, video->lut, texPixels, texPitch, VIDEO_WIDTH, band.h);
         SDL_UnlockTexture(video->texture);
+    }
+    if (changed) {
         for (int y = first; y <= last; ++y)
             std::memcpy(video->shown + static_cast<size_t>(y) * VIDEO_WIDTH,
-                        back->pixels + static_cast<size_t>(y) * back->pitch, VIDEO_WIDTH);
+                        video->back->pixels + static_cast<size_t>(y) * video->back->pitch, VIDEO_WIDTH);
         video->shownValid = true;
     }
+    if (presented) return true;
 
     ShowPicture(video);
     SDL_RenderPresent(video->renderer);
