@@ -17,6 +17,7 @@
 #include "driver/ScriptReplay.h"
 #include "driver/TraceFile.h"
 #include "driver/Wav.h"
+#include "platform/File.h"
 #include "platform/Audio.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
@@ -36,6 +37,9 @@ constexpr const char* kUsage =
     "                 a recorded game starts with its header, at pass 0:\n"
     "                   0 version V                      (the game's version; another is refused)\n"
     "                   0 seed N                         (the random seed, 0 to 4294967295)\n"
+    "                   0 hiscore ROW SCORE \"NAME\"       (the high-score table, rows 1 to 5, all five or\n"
+    "                                                    none: the run plays against it, and the table\n"
+    "                                                    in data/ is left alone)\n"
     "  --trace FILE   write one JSON line of game state after every pass\n"
     "  --shots DIR    directory for the shots (default: the current directory)\n"
     "  --passes N     end after pass N (default: after the pass of the last event)\n"
@@ -55,6 +59,7 @@ struct Run {
     std::string audioPath;
     bool finished = false;
     bool outputFailed = false;
+    bool scoresApart = false;  // the script's table, in a scratch copy
 };
 Run g_run;
 
@@ -62,7 +67,13 @@ void OnSoundEvent(int index, SoundEvent event) {
     if (g_run.trace.IsOpen()) g_run.trace.AddSound(index, event);
 }
 
+void DropScores() {
+    if (g_run.scoresApart) File_DropScoresApart();
+    g_run.scoresApart = false;
+}
+
 void Reset() {
+    DropScores();
     g_run.trace.Close();
     g_run.~Run();
     new (&g_run) Run();
@@ -137,6 +148,7 @@ void FinishFiles() {
         errno = 0;
         if (!Wav_WriteFile(g_run.audioPath.c_str(), samples, count)) OutputFailed("audio file", g_run.audioPath, errno);
     }
+    DropScores();
 }
 }  // namespace
 
@@ -193,6 +205,15 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
         g_run.audioPath = audioPath;
     }
     g_run.shotsDir = shotsDir ? shotsDir : ".";
+    // A recording's table, not the one in data/: the replay then takes the
+    // recorded course, and its name entry never reaches this machine's table.
+    if (g_run.header.hasTable) {
+        const std::string table = Script_TableFile(g_run.header);
+        if (!File_KeepScoresApart(&table))
+            return UsageError("cannot make a scratch copy of the script's high-score table (%s)",
+                              std::strerror(errno));
+        g_run.scoresApart = true;
+    }
 
     int32_t lastEventPass = 1;
     if (!g_run.script.empty()) lastEventPass = g_run.script.back().pass;

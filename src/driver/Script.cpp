@@ -55,10 +55,30 @@ void Quote(const Token& t, char* out, size_t cap) {
     out[n] = '\0';
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A row as the table file holds it: "NAME\tSCORE\n". A score of 0 is
+// written as nothing, which reads as 0 as well: so every row the game can
+// have read from a line fits such a line again.
+std::string TableFileLine(const ScriptTableRow& row) {
+    std::string line = row.name;
+    line += '\t';
+    if (row.score != 0) line += std::to_string(row.score);
+    line += '\n';
+    return line;
+}
+
 struct Parser {
     char* error;
     size_t errorSize;
     int32_t line;
+    unsigned rowSeen = 0;  // bit r: table row r was given
+    int32_t firstTableLine = 0;
 
     bool Fail(const char* format, ...) {
         if (!error || errorSize == 0) return false;
@@ -78,7 +98,7 @@ struct Parser {
         const Token& verb = tok[1];
         const bool isSeed = Equals(verb, "seed");
         if (!isSeed && !Equals(verb, "version"))
-            return Fail("pass 0 holds only the header (version, seed); events start at pass 1");
+            return Fail("pass 0 holds only the header (version, seed, hiscore); events start at pass 1");
         if (count != 3) {
             Quote(verb, quoted, sizeof quoted);
             return Fail("'%s' takes 1 argument, not %d", quoted, static_cast<int>(count - 2));
@@ -107,6 +127,92 @@ struct Parser {
                         quoted, SCRIPT_GAME_VERSION);
         }
         header->hasVersion = true;
+        return true;
+    }
+
+    bool TooLong(int32_t row) {
+        return Fail("high-score row %d does not fit a line of the table (name, tab and score: at most %d characters)",
+                    static_cast<int>(row), static_cast<int>(SCRIPT_TABLE_LINE_MAX));
+    }
+
+    // "0 hiscore ROW SCORE "NAME"": [p, end) is the line after the verb,
+    // comment and all, since a name may hold blanks and '#'.
+    bool TableRow(const char* p, const char* end, ScriptHeader* header) {
+        char quoted[48];
+        auto skipBlanks = [&] {
+            while (p < end && IsBlank(*p)) ++p;
+        };
+        auto word = [&] {
+            skipBlanks();
+            const char* start = p;
+            while (p < end && !IsBlank(*p) && *p != '#' && *p != '"') ++p;
+            return Token{start, static_cast<size_t>(p - start)};
+        };
+        const Token rowText = word();
+        const Token scoreText = word();
+        skipBlanks();
+        if (rowText.size == 0 || scoreText.size == 0 || p == end || *p == '#')
+            return Fail("hiscore takes a row (1 to 5), a score and a quoted name: 0 hiscore 1 25000 \"NAME\"");
+        int32_t row = 0;
+        if (!ParseInt(rowText, 1, SCRIPT_TABLE_ROWS, &row) || rowText.size != 1) {
+            Quote(rowText, quoted, sizeof quoted);
+            return Fail("high-score row '%s' is not 1 to %d", quoted, SCRIPT_TABLE_ROWS);
+        }
+        int32_t score = 0;
+        if (!ParseInt(scoreText, 0, SCRIPT_TABLE_MAX_SCORE, &score) || scoreText.text[0] == '-' ||
+            scoreText.text[0] == '+') {
+            Quote(scoreText, quoted, sizeof quoted);
+            return Fail("high score '%s' is not a whole number from 0 to %d", quoted,
+                        static_cast<int>(SCRIPT_TABLE_MAX_SCORE));
+        }
+        if (*p != '"') return Fail("the name of high-score row %d is not in double quotes", static_cast<int>(row));
+        ++p;
+        std::string name;
+        for (;;) {
+            if (p == end) return Fail("the name of high-score row %d has no closing quote", static_cast<int>(row));
+            unsigned char c = static_cast<unsigned char>(*p++);
+            if (c == '"') break;
+            if (c < 0x20 || c == 0x7F)
+                return Fail("the name of high-score row %d holds a control character; write it as \\xHH",
+                            static_cast<int>(row));
+            if (c == '\\') {
+                const char e = p < end ? *p++ : '\0';
+                if (e == 'x') {
+                    int value = 0;
+                    for (int i = 0; i < 2; ++i) {
+                        const int digit = p < end ? HexDigit(*p) : -1;
+                        if (digit < 0)
+                            return Fail("the name of high-score row %d: \\x takes two hex digits",
+                                        static_cast<int>(row));
+                        value = value * 16 + digit;
+                        ++p;
+                    }
+                    c = static_cast<unsigned char>(value);
+                } else if (e == '"' || e == '\\') {
+                    c = static_cast<unsigned char>(e);
+                } else {
+                    return Fail("the name of high-score row %d: unknown escape (\\\" \\\\ \\xHH)",
+                                static_cast<int>(row));
+                }
+                // The table file cannot hold these in a name.
+                if (c == '\0' || c == '\t' || c == '\n')
+                    return Fail("the name of high-score row %d holds a NUL, a tab or a line feed, which a table "
+                                "cannot",
+                                static_cast<int>(row));
+            }
+            name += static_cast<char>(c);
+            if (name.size() > SCRIPT_TABLE_LINE_MAX) return TooLong(row);
+        }
+        skipBlanks();
+        if (p < end && *p != '#') return Fail("text after the name of high-score row %d", static_cast<int>(row));
+        ScriptTableRow& slot = header->table[row - 1];
+        if (rowSeen & (1u << row)) return Fail("a second high-score row %d", static_cast<int>(row));
+        ScriptTableRow candidate{name, score};
+        if (TableFileLine(candidate).size() > SCRIPT_TABLE_LINE_MAX + 1) return TooLong(row);  // + its line feed
+        slot = candidate;
+        rowSeen |= 1u << row;
+        if (firstTableLine == 0) firstTableLine = line;
+        header->hasTable = true;
         return true;
     }
 
@@ -246,6 +352,10 @@ bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, 
         }
         pos = end + 1;
         if (count == 0) continue;
+        if (count >= 2 && Equals(tok[0], "0") && Equals(tok[1], "hiscore")) {
+            if (!parser.TableRow(tok[1].text + tok[1].size, text + end, header)) return false;
+            continue;
+        }
         if (tooMany) return parser.Fail("too many fields");
         if (Equals(tok[0], "0")) {
             if (!parser.Header(tok, count, header)) return false;
@@ -255,9 +365,43 @@ bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, 
         if (!parser.Event(tok, count, &ev)) return false;
         out->push_back(ev);
     }
+    if (header->hasTable) {
+        for (int row = 1; row <= SCRIPT_TABLE_ROWS; ++row) {
+            if (parser.rowSeen & (1u << row)) continue;
+            parser.line = parser.firstTableLine;
+            return parser.Fail("the high-score table has no row %d (a recording holds all %d)", row,
+                               SCRIPT_TABLE_ROWS);
+        }
+    }
     std::stable_sort(out->begin(), out->end(),
                      [](const ScriptEvent& x, const ScriptEvent& y) { return x.pass < y.pass; });
     return true;
+}
+
+std::string Script_TableLine(int row, const std::string& name, int32_t score) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string line = "0 hiscore " + std::to_string(row) + " " + std::to_string(score) + " \"";
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            line += '\\';
+            line += c;
+        } else if (u >= 0x20 && u < 0x7F) {
+            line += c;
+        } else {
+            line += "\\x";
+            line += kHex[u >> 4];
+            line += kHex[u & 15];
+        }
+    }
+    line += "\"\n";
+    return line;
+}
+
+std::string Script_TableFile(const ScriptHeader& header) {
+    std::string text;
+    for (const ScriptTableRow& row : header.table) text += TableFileLine(row);
+    return text;
 }
 
 bool Script_ReadFile(const char* path, std::vector<char>* out) {

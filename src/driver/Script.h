@@ -3,6 +3,7 @@
 // Parsed from memory; needs no backend.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum ScriptOp { SCRIPT_DOWN, SCRIPT_UP, SCRIPT_MOVE, SCRIPT_PRESS, SCRIPT_RELEASE, SCRIPT_SHOT, SCRIPT_CLOSE,
@@ -25,15 +26,38 @@ struct ScriptEvent {
 // version's game may take another course from the same input.
 constexpr const char* SCRIPT_GAME_VERSION = VX_VERSION;
 
+// The high-score table a recorded game started with: it decides what the
+// title pages show and whether a final score leads to name entry.
+constexpr int SCRIPT_TABLE_ROWS = 5;
+constexpr int32_t SCRIPT_TABLE_MAX_SCORE = 9999999;
+// The longest line the game reads from its table file: a row must fit it
+// again when the replay writes the table out.
+constexpr size_t SCRIPT_TABLE_LINE_MAX = 99;
+struct ScriptTableRow {
+    std::string name;  // any bytes but a tab, a line feed and a NUL
+    int32_t score = 0;
+};
+
 // Pass 0 holds the header of a recorded game, before any pass reads input:
-// "0 version V" (the game that recorded it; another version is refused) and
+// "0 version V" (the game that recorded it; another version is refused),
 // "0 seed N" (the random seed the game drew, 0 to 4294967295, used in place
-// of the tick count). Each at most once; both optional.
+// of the tick count) and "0 hiscore ROW SCORE "NAME"" (a row of the
+// high-score table, ROW 1 to 5, SCORE 0 to 9999999, the name in double
+// quotes with \" \\ and \xHH for the bytes outside ' ' to '~'). Each at most
+// once, the table all five rows or none; all optional.
 struct ScriptHeader {
     bool hasSeed = false;
     uint32_t seed = 0;
     bool hasVersion = false;
+    bool hasTable = false;
+    ScriptTableRow table[SCRIPT_TABLE_ROWS];
 };
+
+// The header line of table row `row` (1 to 5), with its line feed.
+std::string Script_TableLine(int row, const std::string& name, int32_t score);
+// The header's table as the game's high-score file holds it, which the game
+// reads back as the same rows.
+std::string Script_TableFile(const ScriptHeader& header);
 
 // Parses a whole script. On success `out` holds the events sorted by pass,
 // in file order within a pass, and `header` (when given) the header. On

@@ -15,7 +15,9 @@
 #include "driver/ScriptReplay.h"
 #include "driver/TraceFile.h"
 #include "game/GameProbe.h"
+#include "gfx/DatFile.h"
 #include "platform/Audio.h"
+#include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/Replay.h"
 
@@ -37,7 +39,7 @@ struct Run {
     // Recording: what the last pass read, to write changes only.
     uint8_t keys[256] = {};
     uint8_t buttons[4] = {};
-    bool seedWritten = false;
+    bool headerWritten = false;  // the seed and the table, at the first pass
     bool closeWritten = false;
     bool unfocused = false;  // as the recording last said
     int32_t lastLinePass = 0;  // pass of the last event line written
@@ -147,12 +149,28 @@ void TracePass(int32_t pass) {
 constexpr ReplayMachine kReplayMachine = {Sys_ReplayKey,   Sys_ReplayMove,  Sys_ReplayButton,
                                           Sys_ReplayClose, Sys_ReplayFocus, Sys_QuitRequested};
 
+static_assert(SCRIPT_TABLE_ROWS == HISCORE_COUNT && SCRIPT_TABLE_MAX_SCORE == SCORE_MAX &&
+                  SCRIPT_TABLE_LINE_MAX == DAT_LINE_SIZE - 1,
+              "a recording's table holds what the game's table file does");
+
+// The seed and the high-score table the game started with: both were taken
+// while the game loaded, before its first pass.
+void RecordHeader() {
+    uint32_t seed = 0;
+    if (Sys_GetTakenSeed(&seed)) RecordLine(0, "seed %u", static_cast<unsigned>(seed));
+    const CScoreBoard& scores = theApp.GetGame().GetScoreBoard();
+    for (int row = 0; row < HISCORE_COUNT; ++row) {
+        const HISCORE& entry = scores.GetEntry(row);
+        const std::string line = Script_TableLine(row + 1, entry.strName, entry.nScore);
+        Write(g_run.record, line.data(), line.size());
+    }
+    g_run.wroteSinceFlush = true;
+}
+
 void OnPassOpen(int32_t pass) {
-    if (g_run.record.file && !g_run.seedWritten) {
-        // The seed was taken while the game loaded, before its first pass.
-        uint32_t seed = 0;
-        if (Sys_GetTakenSeed(&seed)) RecordLine(0, "seed %u", static_cast<unsigned>(seed));
-        g_run.seedWritten = true;
+    if (g_run.record.file && !g_run.headerWritten) {
+        RecordHeader();
+        g_run.headerWritten = true;
     }
     if (g_run.replaying) g_run.replay.OpenPass(pass);
 }
@@ -223,6 +241,19 @@ int Recording_Start(const RecordingOptions& options) {
             return RECORDING_EXIT_USAGE;
         }
         if (header.hasSeed) Sys_SetRandomSeed(header.seed);
+        // A demo's name entry is not the player's: it plays against a scratch
+        // table, the recorded one when the demo has it.
+        if (header.hasTable) {
+            const std::string table = Script_TableFile(header);
+            if (!File_KeepScoresApart(&table)) {
+                std::fprintf(stderr, "vornix: %s: cannot make a scratch copy of its high-score table: %s\n",
+                             options.demoPath, std::strerror(errno));
+                return RECORDING_EXIT_USAGE;
+            }
+        } else if (!File_KeepScoresApart()) {
+            std::fprintf(stderr, "vornix: no scratch directory for the demo's scores; the high-score table may "
+                                 "change\n");
+        }
         g_run.replay.Start(demo, demo.empty() ? 1 : demo.back().pass, kReplayMachine);
         g_run.replaying = true;
         Sys_SetReplayInput(true);
@@ -231,14 +262,16 @@ int Recording_Start(const RecordingOptions& options) {
     if (options.tracePath && !g_run.trace.Open(options.tracePath)) {
         std::fprintf(stderr, "vornix: cannot write the trace %s: %s\n", options.tracePath, std::strerror(errno));
         CloseAll();
+        File_DropScoresApart();
         return RECORDING_EXIT_USAGE;
     }
     if (g_run.record.file) {
         const char* head =
             "# A game of Vornix, recorded as it was played. Replay it with\n"
             "#   vornix-headless --script FILE --trace TRACE   or   vornix --play-demo FILE\n"
-            "# (from a directory holding the same data/). 'P move 0 0' lines only say\n"
-            "# that the game ran to pass P.\n";
+            "# (from a directory holding the same data/; the high-score table below\n"
+            "# is used in place of the one there, which stays as it is). 'P move 0 0'\n"
+            "# lines only say that the game ran to pass P.\n";
         Write(g_run.record, head, std::strlen(head));
         RecordLine(0, "version %s", SCRIPT_GAME_VERSION);
         Flush(g_run.record);
@@ -261,6 +294,7 @@ int Recording_Finish(int status) {
         Flush(g_run.record);
     }
     CloseAll();
+    File_DropScoresApart();
     const bool failed = g_run.failed;
     g_run.replaying = false;
     return failed && status == 0 ? RECORDING_EXIT_OUTPUT : status;

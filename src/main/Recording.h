@@ -23,5 +23,6 @@ struct RecordingOptions {
 // hooks. Returns -1 to go on, or the exit status to end with at once (the
 // reason went to standard error).
 int Recording_Start(const RecordingOptions& options);
-// After the game ended with `status`: finishes the files; the run's status.
+// After the game ended with `status`: finishes the files and removes a demo's
+// scratch table; the run's status.
 int Recording_Finish(int status);

@@ -188,9 +188,6 @@ int main(int argc, char** argv) {
     Sys_SetWindowMode(g_options.fullscreen, g_options.windowScale);
     Sys_SetWindowModeHook(OnModeSwitch);
 
-    // A demo's name entry is not the player's: its table is a scratch copy.
-    if (g_options.recording.demoPath && !File_KeepScoresApart())
-        Warn("no scratch directory for the demo's scores; the high-score table may change");
     const int early = Recording_Start(g_options.recording);
     if (early >= 0) return early;
     if (!Sys_Startup()) return Recording_Finish(1);

@@ -41,6 +41,7 @@ struct Layout {
 };
 Layout g_layout;
 std::string g_scratchScores;  // File_KeepScoresApart's directory, or empty
+std::string g_scoresDirBefore;  // the layout's scores directory before it
 
 constexpr const char* kScoresPrefix = "data/hiscores.dat";  // the table and its temporary files
 
@@ -209,15 +210,29 @@ bool File_UseDesktopLayout(const char* dataRoot) {
 
 void File_UsePortableLayout() { g_layout = Layout(); }
 
-bool File_KeepScoresApart() {
+bool File_KeepScoresApart(const std::string* table) {
+    File_DropScoresApart();
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = WithSlash(tmp && tmp[0] == '/' ? tmp : "/tmp") + "vornix-scores-XXXXXX";
     if (!mkdtemp(&pattern[0])) return false;
-    const std::string table = NativePath(kScoresPrefix);
-    // A relative path (a portable run) is the current directory's.
-    SeedPlayerScores(table, WithSlash(pattern));
-    g_layout.scoresDir = WithSlash(pattern);
-    g_scratchScores = g_layout.scoresDir;
+    const std::string dir = WithSlash(pattern);
+    if (table) {
+        const std::string path = dir + "hiscores.dat";
+        FILE* out = std::fopen(path.c_str(), "wb");
+        bool ok = out && std::fwrite(table->data(), 1, table->size(), out) == table->size();
+        if (out) ok = std::fclose(out) == 0 && ok;
+        if (!ok) {
+            std::remove(path.c_str());
+            rmdir(pattern.c_str());
+            return false;
+        }
+    } else {
+        // A relative path (a portable run) is the current directory's.
+        SeedPlayerScores(NativePath(kScoresPrefix), dir);
+    }
+    g_scoresDirBefore = g_layout.scoresDir;
+    g_layout.scoresDir = dir;
+    g_scratchScores = dir;
     return true;
 }
 
@@ -227,6 +242,7 @@ void File_DropScoresApart() {
     // save that failed half-way.
     std::remove((g_scratchScores + "hiscores.dat").c_str());
     rmdir(g_scratchScores.c_str());
+    if (g_layout.scoresDir == g_scratchScores) g_layout.scoresDir = g_scoresDirBefore;
     g_scratchScores.clear();
 }
 

@@ -18,11 +18,13 @@
 // False when no installed tree is found (the portable layout stays).
 bool File_UseDesktopLayout(const char* dataRoot);
 void File_UsePortableLayout();
-// A run that must leave the player's table alone (a demo being shown): the
-// table is read from a copy of the one the game would read, made in a fresh
-// scratch directory, and saves go there. File_DropScoresApart removes the
-// copy. False when no scratch directory could be made (nothing changed).
-bool File_KeepScoresApart();
+// A run that must leave the player's table alone (a demo being shown, a
+// recording replayed): the table is read from a copy of the one the game
+// would read, or from `table` when given (the bytes of a table file), made
+// in a fresh scratch directory, and saves go there. File_DropScoresApart
+// removes the copy and puts the table back where it was. False when no
+// scratch table could be made (nothing changed).
+bool File_KeepScoresApart(const std::string* table = nullptr);
 void File_DropScoresApart();
 // The absolute native path a game path opens (forWriting: where a write goes).
 std::string File_NativePath(const char* gamePath, bool forWriting = false);

@@ -2,6 +2,7 @@
 // of the run, trace lines, shots and the audio capture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "driver/Driver.h"
 #include "driver/Png.h"
 #include "platform/Audio.h"
+#include "platform/File.h"
 #include "platform/InputDevice.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
@@ -159,6 +161,29 @@ TEST_F(DriverTest, ABadHeaderEndsTheRunBeforeItStarts) {
         EXPECT_NE(m_err.find(script + ": line "), std::string::npos) << m_err;
     }
     EXPECT_NE(m_err.find("pass 0 holds only the header"), std::string::npos) << m_err;
+}
+
+TEST_F(DriverTest, ARecordedTableIsPlayedAgainstInAScratchCopy) {
+    std::string header;
+    for (int r = 1; r <= 5; ++r) header += "0 hiscore " + std::to_string(r) + " " + std::to_string(60 - 10 * r) + " \"R\"\n";
+    const std::string local = File_NativePath("data\\hiscores.dat");
+    ASSERT_EQ(Start({"--script", Script(header + "2 down A\n")}), -1) << m_err;
+    const std::string used = File_NativePath("data\\hiscores.dat");
+    EXPECT_NE(used, local);
+    EXPECT_EQ(TempDir::Read(used), "R\t50\nR\t40\nR\t30\nR\t20\nR\t10\n");
+    EXPECT_EQ(Driver_Finish(0), 0);
+    EXPECT_EQ(File_NativePath("data\\hiscores.dat"), local) << "after the run the table in data/ is the one again";
+    EXPECT_FALSE(std::filesystem::exists(used)) << "the scratch copy is gone";
+
+    // Without a scratch directory the recorded table cannot be used: refused.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string oldTmp = tmp ? tmp : "";
+    setenv("TMPDIR", m_dir.File("no/such/dir").c_str(), 1);
+    const std::string script = Script(header);
+    EXPECT_EQ(Start({"--script", script}), 2);
+    if (tmp) setenv("TMPDIR", oldTmp.c_str(), 1); else unsetenv("TMPDIR");
+    EXPECT_NE(m_err.find("cannot make a scratch copy of the script's high-score table"), std::string::npos) << m_err;
+    EXPECT_EQ(File_NativePath("data\\hiscores.dat"), local);
 }
 
 TEST_F(DriverTest, HelpGoesToStandardOutputAndEndsWell) {

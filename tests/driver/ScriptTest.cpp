@@ -194,3 +194,105 @@ TEST(Script, ABadHeaderIsRefusedWithItsLine) {
         EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << c.text << " gave: " << p.error;
     }
 }
+
+namespace {
+// The five rows of a table header, row r with score 100 * r and name "R<r>".
+std::string Table(const std::string& firstRow = "0 hiscore 1 100 \"R1\"\n") {
+    std::string text = firstRow;
+    for (int r = 2; r <= 5; ++r) text += "0 hiscore " + std::to_string(r) + " " + std::to_string(100 * r) + " \"R" +
+                                         std::to_string(r) + "\"\n";
+    return text;
+}
+}  // namespace
+
+TEST(Script, TheHeaderCarriesTheHighScoreTableNamesAndAll) {
+    ScriptHeader h;
+    // Any order; blanks, '#' and escapes inside the quotes are the name's.
+    const Parsed p = Parse("0 version " + std::string(SCRIPT_GAME_VERSION) +
+                               "\n"
+                               "0 hiscore 3 0 \"\"\n"
+                               "0\thiscore  1 9999999 \"BOT 7 \"   # the best\r\n"
+                               "0 hiscore 2 00025 \" # \\\"Q\\\" \\\\ \\x41\\xe9\\x7F\"\n"
+                               "0 hiscore 5 5 \"caf\xc3\xa9\"\n"
+                               "0 hiscore 4 12 \"\\x0d\"\n"
+                               "1 down RETURN\n",
+                           &h);
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_TRUE(h.hasTable);
+    const ScriptTableRow want[] = {{"BOT 7 ", 9999999}, {" # \"Q\" \\ A\xe9\x7f", 25}, {"", 0}, {"\r", 12},
+                                   {"caf\xc3\xa9", 5}};
+    for (int r = 0; r < SCRIPT_TABLE_ROWS; ++r) {
+        EXPECT_EQ(h.table[r].name, want[r].name) << "row " << r + 1;
+        EXPECT_EQ(h.table[r].score, want[r].score) << "row " << r + 1;
+    }
+    ASSERT_EQ(p.events.size(), 1u);
+    EXPECT_EQ(Script_TableFile(h), "BOT 7 \t9999999\n # \"Q\" \\ A\xe9\x7f\t25\n\t\n\r\t12\ncaf\xc3\xa9\t5\n")
+        << "the game's table file; a score of 0 is written as nothing";
+
+    EXPECT_TRUE(Parse("1 down A\n", &h).ok);
+    EXPECT_FALSE(h.hasTable) << "no table lines: the replay uses the machine's table";
+}
+
+TEST(Script, ATableLineParsesBackToItsRowForEveryByte) {
+    std::string name;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\t' && c != '\n') name += static_cast<char>(c);
+    // Cut into names short enough for a table line.
+    for (size_t at = 0; at < name.size(); at += 80) {
+        const std::string part = name.substr(at, 80);
+        ScriptHeader h;
+        const Parsed p = Parse(Script_TableLine(1, part, 4321) + Table().substr(Table().find('\n') + 1), &h);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(h.table[0].name, part);
+        EXPECT_EQ(h.table[0].score, 4321);
+    }
+    EXPECT_EQ(Script_TableLine(2, "A \"B\"\\\t", 7), "0 hiscore 2 7 \"A \\\"B\\\"\\\\\\x09\"\n");
+}
+
+TEST(Script, ABadTableLineIsRefusedWithItsLine) {
+    const std::string longName(98, 'N');
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {Table("0 hiscore\n"), "line 1: hiscore takes a row (1 to 5), a score and a quoted name"},
+        {Table("0 hiscore 1 100\n"), "line 1: hiscore takes a row"},
+        {Table("0 hiscore 1 \"R1\"\n"), "line 1: hiscore takes a row"},
+        {Table("0 hiscore 1 100 # \"R1\"\n"), "line 1: hiscore takes a row"},
+        {Table("0 hiscore 0 100 \"R1\"\n"), "line 1: high-score row '0' is not 1 to 5"},
+        {Table("0 hiscore 6 100 \"R1\"\n"), "line 1: high-score row '6' is not 1 to 5"},
+        {Table("0 hiscore 01 100 \"R1\"\n"), "line 1: high-score row '01' is not 1 to 5"},
+        {Table("0 hiscore 1 10000000 \"R1\"\n"), "line 1: high score '10000000' is not a whole number from 0 to 9999999"},
+        {Table("0 hiscore 1 -5 \"R1\"\n"), "line 1: high score '-5' is not"},
+        {Table("0 hiscore 1 +5 \"R1\"\n"), "line 1: high score '+5' is not"},
+        {Table("0 hiscore 1 5x \"R1\"\n"), "line 1: high score '5x' is not"},
+        {Table("0 hiscore 1 100 R1\n"), "line 1: the name of high-score row 1 is not in double quotes"},
+        {Table("0 hiscore 1 100 \"R1\n"), "line 1: the name of high-score row 1 has no closing quote"},
+        {Table("0 hiscore 1 100 \"R1\\\"\n"), "line 1: the name of high-score row 1 has no closing quote"},
+        {Table("0 hiscore 1 100 \"R\\q\"\n"), "line 1: the name of high-score row 1: unknown escape"},
+        {Table("0 hiscore 1 100 \"R\\x4\"\n"), "line 1: the name of high-score row 1: \\x takes two hex digits"},
+        {Table("0 hiscore 1 100 \"R\\xZZ\"\n"), "line 1: the name of high-score row 1: \\x takes two hex digits"},
+        {Table("0 hiscore 1 100 \"R\\x09\"\n"), "line 1: the name of high-score row 1 holds a NUL, a tab or a line feed"},
+        {Table("0 hiscore 1 100 \"R\\x0a\"\n"), "line 1: the name of high-score row 1 holds a NUL"},
+        {Table("0 hiscore 1 100 \"R\\x00\"\n"), "line 1: the name of high-score row 1 holds a NUL"},
+        {Table("0 hiscore 1 100 \"R\t1\"\n"), "line 1: the name of high-score row 1 holds a control character"},
+        {Table("0 hiscore 1 100 \"R1\" 7\n"), "line 1: text after the name of high-score row 1"},
+        {Table("0 hiscore 1 100 \"R1\"\"\"\n"), "line 1: text after the name"},
+        {Table("0 hiscore 1 1 \"" + longName + "\"\n"), "line 1: high-score row 1 does not fit a line of the table"},
+        {Table("0 hiscore 1 1 \"" + std::string(5000, 'N') + "\"\n"), "line 1: high-score row 1 does not fit"},
+        {Table() + "0 hiscore 3 100 \"R3\"\n", "line 6: a second high-score row 3"},
+        {"0 seed 1\n0 hiscore 2 100 \"R2\"\n0 hiscore 1 100 \"R1\"\n", "line 2: the high-score table has no row 3"},
+        {Table().substr(0, Table().rfind("0 hiscore 5")), "line 1: the high-score table has no row 5"},
+        {"3 hiscore 1 100 \"R1\"\n", "line 1: unknown event 'hiscore'"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.text);
+        EXPECT_FALSE(p.ok) << c.text;
+        EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << c.text.substr(0, 200) << " gave: " << p.error;
+    }
+    // The longest name that fits: 98 bytes, a tab, and a score of 0 written as nothing.
+    ScriptHeader h;
+    const Parsed p = Parse(Table("0 hiscore 1 0 \"" + longName + "\"\n"), &h);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(h.table[0].name, longName);
+}

@@ -797,15 +797,20 @@ def third_run(s):
 
 
 def replay(s, table, recording, trace):
-    """Replays a recording with the headless driver, from the table the game
-    started with; returns the trace lines."""
+    """Replays a recording with the headless driver on a machine whose table
+    is `table`; returns the trace lines. The recording brings its own table,
+    so the machine's is left as it was."""
+    local = b"".join(("%s\t%d\r\n" % row).encode() for row in table)
     with open(s.hiscores, "wb") as f:
-        f.write(b"".join(("%s\t%d\r\n" % row).encode() for row in table))
+        f.write(local)
     result = subprocess.run([os.path.abspath(s.args.headless), "--script", recording, "--trace", trace],
                             cwd=s.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     if result.returncode != 0:
         raise Failure("the headless replay ended with status %d: %s"
                       % (result.returncode, result.stdout.decode(errors="replace").strip()))
+    with open(s.hiscores, "rb") as f:
+        if f.read() != local:
+            raise Failure("the headless replay wrote the machine's high-score table")
     return read_lines(trace)
 
 
@@ -851,18 +856,27 @@ def record_run(s):
     s.key("Escape")
     expect_normal_end(s, "Escape on the title")
 
-    s.begin("the headless replay of the recording gives the same trace, byte for byte")
+    s.begin("the recording holds the table; its headless replay on a machine with another table gives the "
+            "same trace, byte for byte")
+    with open(recording) as f:
+        header = [line.rstrip("\n") for line in f if line.startswith("0 hiscore ")]
+    want = ['0 hiscore %d %d "%s"' % (i + 1, score, name) for i, (name, score) in enumerate(TABLE_1)]
+    if header != want:
+        raise Failure("the recording's table lines are %r, expected %r" % (header, want))
     game = read_lines(trace)
-    again = replay(s, TABLE_1, recording, os.path.join(s.dir, "replay.jsonl"))
+    again = replay(s, TABLE_2, recording, os.path.join(s.dir, "replay.jsonl"))
     print("[%s] the game wrote %d trace lines; the replay %d" % (s.name, len(game), len(again)))
     if len(game) < 200:
         raise Failure("the game's trace is too short to show anything: %d lines" % len(game))
     if game != again:
         raise Failure("the replay differs from the game at %s" % first_difference(game, again))
 
-    s.begin("--play-demo shows the recording in the window, to the same trace, while keys are ignored")
+    s.begin("--play-demo shows the recording in the window, to the same trace, while keys are ignored, "
+            "on a machine with another table")
     demo_trace = os.path.join(s.dir, "demo.jsonl")
-    s.start(TABLE_1, ["--play-demo", recording, "--trace", demo_trace])
+    s.start(TABLE_2, ["--play-demo", recording, "--trace", demo_trace])
+    with open(s.hiscores, "rb") as f:
+        local = f.read()
     s.find_window()
     s.wait_for("the demo's title screen", s.is_title, 15)
     s.key("Return")  # not the demo's: ignored
@@ -875,6 +889,9 @@ def record_run(s):
     shown = read_lines(demo_trace)
     if shown != game:
         raise Failure("the demo differs from the game at %s" % first_difference(game, shown))
+    with open(s.hiscores, "rb") as f:
+        if f.read() != local:
+            raise Failure("the demo wrote the player's high-score table")
 
 
 def killed_run(s):

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,29 @@ TEST_F(FileTest, ScoresKeptApartLeaveThePlayersTableAsItWas) {
     File_DropScoresApart();
     struct stat st;
     EXPECT_NE(stat(copy.c_str(), &st), 0) << "the copy is removed";
-    File_UsePortableLayout();
+    EXPECT_EQ(File_NativePath("data\\hiscores.dat"), m_dir.File("data/hiscores.dat"))
+        << "the table is the player's again";
+
+    // A recording's table: the scratch table holds exactly its bytes, the
+    // player's is neither read nor written, and afterwards it is back.
+    const std::string recorded = "REC\t700\n\t\nX Y\t5\n";
+    ASSERT_TRUE(File_KeepScoresApart(&recorded));
+    const std::string scratch = File_NativePath("data\\hiscores.dat");
+    EXPECT_NE(scratch.find("vornix-scores-"), std::string::npos) << scratch;
+    EXPECT_EQ(TempDir::Read(scratch), recorded);
+    EXPECT_TRUE(File_Replace("data\\hiscores.dat", "NEW\t1\n", 6, &reason)) << reason;
+    EXPECT_EQ(TempDir::Read(table), "MINE\t500\n");
+    File_DropScoresApart();
+    EXPECT_NE(stat(scratch.c_str(), &st), 0) << "the scratch table is removed";
     EXPECT_EQ(File_NativePath("data\\hiscores.dat"), m_dir.File("data/hiscores.dat"));
+
+    // No scratch directory to be had: nothing changes.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string oldTmp = tmp ? tmp : "";
+    setenv("TMPDIR", m_dir.File("no/such/dir").c_str(), 1);
+    EXPECT_FALSE(File_KeepScoresApart(&recorded));
+    if (tmp) setenv("TMPDIR", oldTmp.c_str(), 1); else unsetenv("TMPDIR");
+    EXPECT_EQ(File_NativePath("data\\hiscores.dat"), m_dir.File("data/hiscores.dat"));
+    File_UsePortableLayout();
     ASSERT_EQ(chdir(cwd), 0);
 }
