@@ -130,7 +130,7 @@ void PrintHelp() {
         "  F11                              full screen or window\n"
         "Game controllers steer with the d-pad or the left stick; A or Start is Return,\n"
         "B is Escape, Y and X answer the pause dialog. A name for the high-score table\n"
-        "is typed on the keyboard.\n"
+        "is typed on the keyboard (on a controller Y and X type only the letters Y and N).\n"
         "\nThe high scores are kept in %s\n",
         File_NativePath("data\\hiscores.dat", true).c_str());
 }
