@@ -26,6 +26,8 @@ struct SysPassHooks {
     void (*end)(int32_t pass) = nullptr;   // after the pass
 };
 void Sys_SetPassHooks(const SysPassHooks& hooks);
+// The hooks set now, for an entry that adds its own to them.
+SysPassHooks Sys_GetPassHooks();
 
 // What the open (or last) pass read: the key snapshot (all up when the
 // keyboard was not read), the mouse motion and buttons, and whether the

@@ -1,14 +1,15 @@
 // vornix-controller-game: the desktop game in its real window, played from
 // the title to game over and back by a virtual game controller that lives
 // in this process (SDL_JoystickAttachVirtual): nothing but its buttons and
-// its stick. Built like the desktop program from the same game and SDL
-// backend; only this entry is the test's. Each pass the pad looks at what
-// the game shows (its probe) and decides what to hold next, so the plan
-// runs at the game's pace whatever the machine's. The game's trace goes to
-// --trace (the driver's JSON lines), what the pad did to --pad-log
-// ("PASS what", one line each); controller_game.py checks both.
+// its stick. Built like the desktop program from the same game, SDL backend
+// and recorder; only this entry is the test's. Each pass the pad looks at
+// what the game shows (its probe) and decides what to hold next, so the plan
+// runs at the game's pace whatever the machine's. The game is recorded and
+// traced as `vornix --record FILE --trace FILE` does it; what the pad did
+// goes to --pad-log ("PASS what", one line each). controller_game.py checks
+// them.
 //
-//   vornix-controller-game --trace FILE --pad-log FILE [--seed N]
+//   vornix-controller-game --record FILE --trace FILE --pad-log FILE [--seed N]
 //
 // Run from a directory holding data/; the window must be given the focus
 // (a window without it reads no input, controllers included). Exit status:
@@ -18,10 +19,9 @@
 #include <cstring>
 
 #include "app/GameApp.h"
-#include "driver/TraceFile.h"
 #include "game/GameProbe.h"
 #include "game/GameState.h"
-#include "platform/Audio.h"
+#include "main/Recording.h"
 #include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/Replay.h"
@@ -47,7 +47,7 @@ enum Step {
 
 struct Pad {
     FILE* log = nullptr;
-    CTraceFile trace;
+    SysPassHooks recorder;  // the hooks of the recording and the trace
     SDL_Joystick* joystick = nullptr;
     int joystickIndex = -1;
     Step step = kWaitForFocus;
@@ -198,59 +198,55 @@ void OnPassOpen(int32_t pass) {
     PassProbe game;
     theApp.GetGame().FillProbe(game);
     Drive(game);
+    if (g_pad.recorder.open) g_pad.recorder.open(pass);
 }
 
 void OnPassEnd(int32_t pass) {
-    PassProbe game;
-    theApp.GetGame().FillProbe(game);
-    if (!g_pad.trace.WriteLine(pass, game)) {
-        std::fprintf(stderr, "vornix-controller-game: cannot write the trace\n");
-        std::exit(1);
-    }
+    if (g_pad.recorder.end) g_pad.recorder.end(pass);
 }
 
-void TraceSound(int index, SoundEvent event) { g_pad.trace.AddSound(index, event); }
-
 int Usage() {
-    std::fputs("usage: vornix-controller-game --trace FILE --pad-log FILE [--seed N]\n", stderr);
+    std::fputs("usage: vornix-controller-game --record FILE --trace FILE --pad-log FILE [--seed N]\n", stderr);
     return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* tracePath = nullptr;
+    RecordingOptions recording;
     const char* logPath = nullptr;
     uint32_t seed = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--trace") == 0) tracePath = argv[i + 1];
+        if (std::strcmp(argv[i], "--record") == 0) recording.recordPath = argv[i + 1];
+        else if (std::strcmp(argv[i], "--trace") == 0) recording.tracePath = argv[i + 1];
         else if (std::strcmp(argv[i], "--pad-log") == 0) logPath = argv[i + 1];
         else if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
         else return Usage();
     }
-    if (!tracePath || !logPath || argc % 2 == 0) return Usage();
+    if (!recording.recordPath || !recording.tracePath || !logPath || argc % 2 == 0) return Usage();
     g_pad.log = std::fopen(logPath, "w");
-    if (!g_pad.log || !g_pad.trace.Open(tracePath)) {
-        std::perror("vornix-controller-game");
+    if (!g_pad.log) {
+        std::perror(logPath);
         return 2;
     }
     File_UseDesktopLayout(nullptr);
     Sys_SetWindowMode(false, 1);
     // The same ghosts every run.
     Sys_SetRandomSeed(seed);
-    Snd_SetEventHook(TraceSound);
+    const int early = Recording_Start(recording);
+    if (early >= 0) return early;
+    g_pad.recorder = Sys_GetPassHooks();
     SysPassHooks hooks;
     hooks.open = OnPassOpen;
     hooks.end = OnPassEnd;
     Sys_SetPassHooks(hooks);
 
-    if (!Sys_Startup()) return 1;
+    if (!Sys_Startup()) return Recording_Finish(1);
     theApp.InitInstance();
     const int code = theApp.Run();
     if (g_pad.joystick) SDL_JoystickClose(g_pad.joystick);
     if (g_pad.joystickIndex >= 0) SDL_JoystickDetachVirtual(g_pad.joystickIndex);
     Sys_Shutdown();
-    Snd_SetEventHook(nullptr);
-    g_pad.trace.Close();
+    const int status = Recording_Finish(code);
     std::fclose(g_pad.log);
-    return g_pad.failed ? 1 : code;
+    return g_pad.failed ? 1 : status;
 }

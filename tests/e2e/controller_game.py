@@ -8,7 +8,10 @@ pauses with B and resumes with X, steers with the d-pad and the stick,
 loses all lives, leaves the game-over screen with A, types a name with Y
 and X (the letters Y and N) and confirms it with A, and quits with B on the
 title. Then checks the game's trace against what the pad did and the
-high-score file the game saved.
+high-score file the game saved, and replays the game's recording with
+vornix-headless on a machine whose table no score of this game beats: the
+recording brings its own table, so the replay gives the same trace, name
+entry and all, and leaves that machine's table as it was.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool).
 """
@@ -18,6 +21,7 @@ import json
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -165,9 +169,44 @@ def check(trace, log, saved):
     return steps
 
 
+def replay_recording(args, recording, trace_path):
+    with open(recording) as f:
+        header = [line.rstrip("\n") for line in f if line.startswith("0 hiscore ")]
+    want = ['0 hiscore %d %d "%s"' % (i + 1, score, name) for i, (name, score) in enumerate(TABLE)]
+    if header != want:
+        raise Failure("the recording's table lines are %r, expected %r" % (header, want))
+    machine = os.path.join(args.out, "elsewhere")
+    shutil.copytree(args.data, os.path.join(machine, "data"))
+    table = os.path.join(machine, "data", "hiscores.dat")
+    with open(table, "rb") as f:
+        local = f.read()
+    replayed = os.path.join(machine, "replay.jsonl")
+    result = subprocess.run([os.path.abspath(args.headless), "--script", recording, "--trace", replayed],
+                            cwd=machine, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    if result.returncode != 0:
+        raise Failure("the headless replay ended with status %d: %s"
+                      % (result.returncode, result.stdout.decode(errors="replace").strip()))
+    with open(trace_path, "rb") as f:
+        game = f.read().splitlines()
+    with open(replayed, "rb") as f:
+        again = f.read().splitlines()
+    for n, (a, b) in enumerate(zip(game, again), 1):
+        if a != b:
+            raise Failure("the replay differs from the game at line %d:\n  game:   %s\n  replay: %s"
+                          % (n, a.decode(), b.decode()))
+    if len(game) != len(again):
+        raise Failure("the game wrote %d trace lines, the replay %d" % (len(game), len(again)))
+    with open(table, "rb") as f:
+        if f.read() != local:
+            raise Failure("the replay wrote the machine's high-score table")
+    print("  the replay's %d trace lines are the game's, byte for byte; the machine's table is untouched"
+          % len(again))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--game", required=True, help="vornix-controller-game")
+    parser.add_argument("--headless", required=True, help="vornix-headless, to replay the recording")
     parser.add_argument("--data", required=True, help="the generated data directory (copied, never changed)")
     parser.add_argument("--out", required=True, help="scratch and output directory (emptied first)")
     parser.add_argument("--keep-grabs", action="store_true", help=argparse.SUPPRESS)
@@ -192,10 +231,11 @@ def main():
     s = e2e.Session("controller-game", args, xvfb, None, None)
     trace_path = os.path.join(s.dir, "trace.jsonl")
     log_path = os.path.join(s.dir, "pad.log")
+    recording = os.path.join(s.dir, "game.rec")
     code = 1
     try:
         s.begin("the game's window, given the focus; nothing but the controller from here on")
-        s.start(TABLE, ["--trace", trace_path, "--pad-log", log_path])
+        s.start(TABLE, ["--record", recording, "--trace", trace_path, "--pad-log", log_path])
         s.find_window()
         s.xdotool("windowfocus", "--sync", s.window)
         s.begin("the controller plays from the title to game over and quits")
@@ -207,6 +247,8 @@ def main():
         with open(s.hiscores) as f:
             saved = f.read()
         check(read_trace(trace_path), read_pad_log(log_path), saved)
+        s.begin("the recording, replayed headless on a machine with another table, gives the same trace")
+        replay_recording(args, recording, trace_path)
         print("PASSED in %.1f s" % (time.time() - started))
         code = 0
     except (Failure, e2e.Failure) as e:

@@ -151,6 +151,8 @@ void Sys_PassEnd() {
 
 void Sys_SetPassHooks(const SysPassHooks& hooks) { g_passes.hooks = hooks; }
 
+SysPassHooks Sys_GetPassHooks() { return g_passes.hooks; }
+
 const SysPassInput& Sys_GetPassInput() { return g_passes.input; }
 
 void Sdl_NoteKeys(const uint8_t* state) {
