@@ -5,10 +5,18 @@ Runs the SDL build of vornix in a private Xvfb (no window manager, no GPU),
 once per renderer set-up, 30 s on the title screen and then 30 s of play
 (Return starts a game; without input a game lasts about 31 s). It reports the
 process CPU time (all threads, user + system, from /proc) over wall time for
-each phase, and the period between presents (median, 1st and 99th
-percentile) between the passes' keyboard reads, taken by preloading
-present_clock.c, which times every SDL_GetKeyboardState (once a pass) and
-every SDL_RenderPresent.
+each phase, and the frame period (median, 1st and 99th percentile, the
+longest, and the share of frames longer than the goal): the time between
+frame ends, where the frame clock lets a frame go (its last clock read before
+the next pass reads the keyboard), taken by preloading present_clock.c.
+
+The "display" set-ups emulate a display with a waiting flip, which Xvfb has
+not: present_clock.c makes every present return at the next 1/N s boundary
+(VX_DISPLAY_HZ), with SDL's own vsync off. For them the script also reports
+the passes that slept, the most clock reads of a pass (a frame clock that
+spins where the present held the frame reads the clock hundreds of times),
+and the share of presents the emulated display itself let go more than
+0.5 ms late (it wakes the game no sooner than this machine wakes a sleeper).
 
     cpu_frames.py --game build/vornix --data build/run/data [--seconds 30]
                   [--screen 1920x1080] [--config software,vsync ...]
@@ -43,7 +51,23 @@ CONFIGS = {
                               "SDL_RENDER_VSYNC": "0"},
     "default,vsync": {},
     "default,novsync": {"SDL_RENDER_VSYNC": "0"},
+    # Emulated displays with a waiting flip: 60 Hz (16.67 ms, longer than a
+    # frame) and 144 Hz (6.94 ms, shorter). Through OpenGL, which presents
+    # every frame, as on a machine with a GPU (under Xvfb the default is the
+    # window framebuffer path, which presents only changed frames and has no
+    # waiting flip anywhere).
+    "opengl,display60": {"SDL_RENDER_DRIVER": "opengl", "SDL_RENDER_VSYNC": "0", "VX_DISPLAY_HZ": "60"},
+    "opengl,display144": {"SDL_RENDER_DRIVER": "opengl", "SDL_RENDER_VSYNC": "0", "VX_DISPLAY_HZ": "144"},
 }
+FRAME_MS = 15.0
+SLACK_MS = 0.5
+
+
+def goal_ms(env):
+    """The longest period the goal allows: 15 ms, or one display period when
+    that is longer, plus 0.5 ms."""
+    hz = float(env.get("VX_DISPLAY_HZ", "0"))
+    return max(FRAME_MS, 1000.0 / hz if hz > 0 else 0.0) + SLACK_MS
 
 
 def build_shim(out_dir):
@@ -130,21 +154,35 @@ def measure(game, data, display, env_extra, seconds, shim, work, phases):
         proc.wait(10)
     except subprocess.TimeoutExpired:
         proc.kill()
-    # The passes' keyboard reads: the frame clock's periods (a present may
-    # be left out for a frame like the last).
-    times = []
-    if os.path.exists(log_path + ".passes"):
-        with open(log_path + ".passes") as f:
-            times = [int(line) / 1e9 for line in f if line.strip()]
+    # The frames' ends: (time, clock reads of the pass, slept).
+    ends = []
+    if os.path.exists(log_path + ".ends"):
+        with open(log_path + ".ends") as f:
+            for line in f:
+                t, reads, slept = line.split()
+                ends.append((int(t) / 1e9, int(reads), int(slept)))
+    # The presents: (time, how late the emulated display let it go).
+    presents = []
+    if os.path.exists(log_path):
+        with open(log_path) as f:
+            presents = [(int(t) / 1e9, int(late) / 1e6) for t, late in (line.split() for line in f)]
+    limit = goal_ms(env_extra)
     for phase, r in results.items():
         t0, t1 = r["span"]
-        inside = [t for t in times if t0 <= t <= t1]
-        periods = sorted((b - a) * 1e3 for a, b in zip(inside, inside[1:]))
+        inside = [e for e in ends if t0 <= e[0] <= t1]
+        periods = sorted((b[0] - a[0]) * 1e3 for a, b in zip(inside, inside[1:]))
         if len(periods) > 10:
             r["median"] = statistics.median(periods)
             r["p1"] = periods[int(len(periods) * 0.01)]
             r["p99"] = periods[min(len(periods) - 1, int(len(periods) * 0.99))]
+            r["max"] = periods[-1]
+            r["over"] = sum(p > limit for p in periods) / len(periods) * 100
+            r["slept"] = sum(e[2] for e in inside) / len(inside) * 100
+            r["reads"] = max(e[1] for e in inside)
             r["frames"] = len(periods)
+            flips = [late for t, late in presents if t0 <= t <= t1]
+            if "VX_DISPLAY_HZ" in env_extra and flips:
+                r["late"] = sum(late > SLACK_MS for late in flips) / len(flips) * 100
     return results
 
 
@@ -180,17 +218,19 @@ def main():
                 if attempt == 0:
                     print("measuring again: a miss must repeat to count")
             return 1
-        print("screen %s, %.0f s per phase" % (args.screen, args.seconds))
-        print("| set-up | title CPU | play CPU | period median | p1 | p99 |")
-        print("|---|---|---|---|---|---|")
+        print("screen %s, %.0f s per phase; the periods: title, play" % (args.screen, args.seconds))
+        print("| set-up | title CPU | play CPU | period median | p1 | p99 | longest | over the goal "
+              "| passes that slept | most clock reads a pass | emulated flips late |")
+        print("|---|---|---|---|---|---|---|---|---|---|---|")
         for name in args.config or list(CONFIGS):
             res = measure(args.game, args.data, display, CONFIGS[name], args.seconds, shim, work, ["title", "play"])
-            def period(k):
-                vals = [res[p][k] for p in res if k in res[p]]
-                return "%.2f ms" % statistics.mean(vals) if vals else "-"
-            print("| %s | %.1f %% | %.1f %% | %s | %s | %s |" % (name, res["title"]["cpu"] * 100,
-                                                                res["play"]["cpu"] * 100, period("median"),
-                                                                period("p1"), period("p99")), flush=True)
+            def each(k, form):
+                return " / ".join(form % res[p][k] if k in res[p] else "-" for p in ("title", "play"))
+            print("| %s | %.1f %% | %.1f %% | %s ms | %s ms | %s ms | %s ms | %s (> %.2f ms) | %s | %s | %s |" % (
+                name, res["title"]["cpu"] * 100, res["play"]["cpu"] * 100, each("median", "%.2f"),
+                each("p1", "%.2f"), each("p99", "%.2f"), each("max", "%.1f"), each("over", "%.2f %%"),
+                goal_ms(CONFIGS[name]), each("slept", "%.0f %%"), each("reads", "%d"),
+                each("late", "%.2f %%")), flush=True)
     finally:
         xvfb.terminate()
         xvfb.wait()

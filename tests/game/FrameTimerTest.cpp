@@ -32,13 +32,16 @@ TEST(FrameTimer, PacesEachFrameTo15MillisecondsTheSameWayEveryRun) {
 
 // The wait sleeps through all but the last millisecond and still ends on the
 // very tick the busy wait ended on, so the virtual clock (and every trace)
-// stays as it was.
+// stays as it was. A frame already within its last millisecond sleeps too
+// (for 0 ms, which on the desktop lasts to the next tick): it does not spin.
 TEST(FrameTimer, SleepsMostOfTheWaitAndEndsOnTheSameTick) {
     const struct {
         uint32_t elapsed;  // the frame's work before EndFrame, in ms
         uint32_t end;      // the tick the wait ends on
         uint32_t slept;
-    } cases[] = {{1, 15, 13}, {5, 15, 9}, {13, 15, 1}, {14, 15, 0}, {15, 15, 0}, {16, 16, 0}, {30, 30, 0}};
+        uint32_t sleeps;
+    } cases[] = {{1, 15, 13, 1},  {5, 15, 9, 1},   {13, 15, 1, 1}, {14, 15, 0, 1},
+                 {15, 15, 0, 0}, {16, 16, 0, 0}, {30, 30, 0, 0}};
     for (const auto& c : cases) {
         Headless_Reset();
         CFrameTimer timer;
@@ -47,6 +50,7 @@ TEST(FrameTimer, SleepsMostOfTheWaitAndEndsOnTheSameTick) {
         timer.EndFrame();
         EXPECT_EQ(Headless_PeekTicks() - start, c.end) << "elapsed " << c.elapsed;
         EXPECT_EQ(Headless_GetSleptMs(), c.slept) << "elapsed " << c.elapsed;
+        EXPECT_EQ(Headless_GetSleeps(), c.sleeps) << "elapsed " << c.elapsed;
         EXPECT_EQ(timer.GetFrameCount(), 2);
     }
 }

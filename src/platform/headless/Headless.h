@@ -29,6 +29,7 @@ void Headless_SetRandomSeed(uint32_t seed);
 // The clock.
 uint32_t Headless_PeekTicks();  // without advancing
 uint32_t Headless_GetSleptMs();  // what Sys_Sleep added to the clock in all
+uint32_t Headless_GetSleeps();   // and how many times it was called
 void Headless_SetTicks(uint32_t ticks);  // a jump: no sound is mixed for it
 
 // The last presented frame (palette indices, 640 x 480, pitch 640) and the

@@ -14,6 +14,7 @@ struct System {
     uint32_t ticks = 0;
     uint32_t mixedTicks = 0;  // the clock when the sound was last mixed
     uint32_t sleptMs = 0;
+    uint32_t sleeps = 0;
     PWindowLatch window;
     char caption[256] = {};
     char lastMessage[1024] = {};
@@ -85,6 +86,7 @@ uint32_t Sys_GetTickCount() { return ++g_sys.ticks; }
 void Sys_Sleep(uint32_t ms) {
     g_sys.ticks += ms;
     g_sys.sleptMs += ms;
+    ++g_sys.sleeps;
 }
 
 uint32_t Sys_GetRandomSeed() { return Seed_Take(g_sys.seed, Sys_GetTickCount()); }
@@ -127,6 +129,7 @@ void Headless_ClearQuit() {
 
 uint32_t Headless_PeekTicks() { return g_sys.ticks; }
 uint32_t Headless_GetSleptMs() { return g_sys.sleptMs; }
+uint32_t Headless_GetSleeps() { return g_sys.sleeps; }
 // A jump of the clock, not time passing: no sound is mixed for it.
 void Headless_SetTicks(uint32_t ticks) {
     g_sys.ticks = ticks;

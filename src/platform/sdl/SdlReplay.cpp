@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlTicks.h"
 
 namespace {
 struct Steady {
@@ -65,19 +66,55 @@ void Hold() {
         now = SDL_GetPerformanceCounter();
     }
 }
+// The desktop's tick count is taken from the high-resolution counter, not
+// from SDL's millisecond count: measured here, that one had a tick a second
+// 2 ms long and another a fraction of a millisecond, so a frame a second
+// lasted 16 ms and another 14 ms.
+struct Ticks {
+    bool started = false;
+    uint64_t origin = 0;
+    uint64_t freq = 1;
+};
+Ticks g_ticks;
+
+uint64_t CounterSinceOrigin() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (!g_ticks.started) {
+        g_ticks.started = true;
+        g_ticks.origin = now;
+        g_ticks.freq = SDL_GetPerformanceFrequency();
+        if (g_ticks.freq == 0) g_ticks.freq = 1;
+    }
+    return now - g_ticks.origin;
+}
+
 // Sleeps at least `ms`, and on until the tick after that has begun. The
 // frame clock sleeps to one tick before its deadline and spins the rest of
-// the way: waking at the next tick's start leaves it nothing to spin, where
-// a plain delay would leave up to a whole millisecond of spinning a frame.
-// The last stretch is slept in short naps, so the frame still ends within
-// a fraction of a millisecond of its tick.
+// the way: waking as the next tick begins leaves it nothing to spin, and the
+// next frame's start, read a few microseconds later, falls in that same
+// tick, so the frames end 15 ms apart. One sleep to the exact start of the
+// tick: the wake is late only by the system's timer slack.
 void SleepIntoNextTick(uint32_t ms) {
-    const uint64_t target = SDL_GetTicks64() + ms + 1;
-    if (ms > 1) SDL_Delay(ms - 1);
-    const timespec nap = {0, 100 * 1000};
-    while (SDL_GetTicks64() < target) nanosleep(&nap, nullptr);
+    uint64_t now = CounterSinceOrigin();
+    const uint64_t freq = g_ticks.freq;
+    const uint64_t due = Ticks_Start(Ticks_At(now, freq) + ms + 1, freq);
+    while (now < due) {
+        const uint64_t left = due - now;
+        const timespec wait = {static_cast<time_t>(left / freq),
+                               static_cast<long>((left % freq) * 1000000000ull / freq)};
+        nanosleep(&wait, nullptr);  // an early end (a signal) sleeps again
+        now = CounterSinceOrigin();
+    }
 }
 }  // namespace
+
+uint64_t Ticks_At(uint64_t elapsed, uint64_t freq) {
+    return elapsed / freq * 1000 + elapsed % freq * 1000 / freq;
+}
+
+uint64_t Ticks_Start(uint64_t tick, uint64_t freq) {
+    return tick / 1000 * freq + (tick % 1000 * freq + 999) / 1000;
+}
 
 void Sys_UseSteadyClock() {
     g_steady = Steady();
@@ -88,7 +125,7 @@ void Sys_UseSteadyClock() {
 bool Sdl_OnSteadyClock() { return g_steady.on; }
 
 uint32_t Sys_GetTickCount() {
-    if (!g_steady.on) return static_cast<uint32_t>(SDL_GetTicks64());
+    if (!g_steady.on) return static_cast<uint32_t>(Ticks_At(CounterSinceOrigin(), g_ticks.freq));
     ++g_steady.ticks;
     Hold();
     return g_steady.ticks;
