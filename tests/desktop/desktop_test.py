@@ -15,7 +15,8 @@ CHECK is one of:
   deb         cpack -G DEB: the package's files and dependencies
   validate    desktop-file-validate and appstreamcli validate --no-net
   fullscreen  full screen under Xvfb at 1920 x 1080 and 1366 x 768
-  play-setup  configure and build the game without GoogleTest
+  play-setup  configure and build the game without GoogleTest (stand-ins
+              that fail to compile and link hide the installed one)
 
 Exit status: 0 passed, 1 failed, 77 skipped (a tool it needs is missing).
 """
@@ -347,20 +348,51 @@ def filled_height(grab, panel):
 
 # ---------------------------------------------------------------- ./play's build
 
+# Stand-ins for GoogleTest and Google Benchmark, found before the real ones:
+# ./test installed those here, so without these a game that used them would
+# still build on this machine, unlike on a player's.
+POISON_HEADERS = ("gtest/gtest.h", "gmock/gmock.h", "benchmark/benchmark.h")
+POISON_LIBRARIES = ("gtest", "gtest_main", "gmock", "gmock_main", "benchmark", "benchmark_main")
+
+
+def make_poison(root):
+    for header in POISON_HEADERS:
+        path = os.path.join(root, header)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write('#error "%s: not on a machine without GoogleTest"\n' % header)
+    for name in POISON_LIBRARIES:
+        for suffix in (".a", ".so"):
+            with open(os.path.join(root, "lib" + name + suffix), "w") as f:
+                f.write("not on a machine without GoogleTest\n")
+
+
+def build_errors(r):
+    # The compiler and linker write their errors to standard error.
+    return "%s\n%s" % (r.stdout.decode()[-1500:], r.stderr.decode()[-3000:])
+
+
 def check_play_setup(args):
     tree = os.path.join(args.build, "play-setup-test")
     shutil.rmtree(tree, ignore_errors=True)
+    poison = os.path.join(tree, "no-googletest")
+    make_poison(poison)
     r = run(["cmake", "-S", args.source, "-B", tree, "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
-             "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"], timeout=120)
+             "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON", "-DCMAKE_CXX_FLAGS=-I" + poison,
+             "-DCMAKE_EXE_LINKER_FLAGS=-L" + poison], timeout=120)
     out = r.stdout.decode()
     expect(r.returncode == 0, "configure without GoogleTest failed: %s" % r.stderr.decode())
     expect("GoogleTest not found: the tests are not built" in out, "no line says the tests are left out:\n" + out)
     r = run(["cmake", "--build", tree, "-j", "4", "--target", "vornix", "data"], timeout=900)
-    expect(r.returncode == 0, "the game did not build without GoogleTest: %s" % r.stdout.decode()[-3000:])
+    expect(r.returncode == 0, "the game did not build without GoogleTest:\n%s" % build_errors(r))
     expect(os.path.isfile(os.path.join(tree, "vornix")), "no vornix")
     expect(os.path.isfile(os.path.join(tree, "run", "data", "level.dat")), "no data")
+    # And as ./play configures and builds it.
     r = run(["cmake", "-S", args.source, "-B", tree, "-DVX_TESTS=OFF"], timeout=120)
+    expect(r.returncode == 0, "configure with VX_TESTS=OFF failed: %s" % r.stderr.decode())
     expect("VX_TESTS is OFF" in r.stdout.decode(), "VX_TESTS=OFF is not reported")
+    r = run(["cmake", "--build", tree, "-j", "4", "--target", "vornix", "data"], timeout=900)
+    expect(r.returncode == 0, "the game did not build with VX_TESTS=OFF:\n%s" % build_errors(r))
     shutil.rmtree(tree, ignore_errors=True)
 
 
