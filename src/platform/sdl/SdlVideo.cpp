@@ -318,8 +318,13 @@ bool Video_Present(PVideo* video) {
         if (SDL_GetRendererOutputSize(video->renderer, &outW, &outH) != 0) return false;
         const PicturePlan plan = PlanPicture(outW, outH, Sdl_State().fullscreen);
         // A mode or size change is a window event: everything again.
-        if (plan.smooth && !PresentScaled(video, plan, first, last, !video->shownValid)) return false;
-        presented = plan.smooth;
+        presented = plan.smooth && PresentScaled(video, plan, first, last, !video->shownValid);
+        if (plan.smooth && !presented) {
+            // No texture for it (out of memory): SDL scales the whole frame
+            // texture instead, which the scaled presents left behind.
+            first = 0;
+            last = VIDEO_HEIGHT - 1;
+        }
     }
     if (changed && !presented) {
         const SDL_Rect band = {0, first, VIDEO_WIDTH, last - first + 1};
