@@ -11,6 +11,7 @@
 #include "driver/ScriptReplay.h"
 #include "driver/Trace.h"
 #include "platform/Audio.h"
+#include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/web/Web.h"
 
@@ -82,6 +83,17 @@ int PageDriver_Start(DriverProbe probe) {
         Web_RunDone(DRIVER_EXIT_USAGE);
         return DRIVER_EXIT_USAGE;
     }
+    // A recording's table, as vornix-headless plays it: in a scratch copy.
+    if (header.hasTable) {
+        const std::string table = Script_TableFile(header);
+        if (!File_KeepScoresApart(&table)) {
+            const char* message = "the script: no scratch copy of its high-score table can be made";
+            std::fprintf(stderr, "vornix page: %s\n", message);
+            Web_ScriptError(message);
+            Web_RunDone(DRIVER_EXIT_USAGE);
+            return DRIVER_EXIT_USAGE;
+        }
+    }
     g_run.replay.Start(script, script.empty() ? 1 : script.back().pass, kPage);
     if (header.hasSeed) Web_SetRandomSeed(header.seed);
     g_run.probe = probe;
@@ -100,6 +112,7 @@ int PageDriver_Finish(int status) {
     if (!g_run.active) return status;
     Snd_SetEventHook(nullptr);
     Web_SetPassHooks(WebPassHooks());
+    File_DropScoresApart();
     g_run.active = false;
     Web_RunDone(status);
     return status;

@@ -5,7 +5,7 @@
       --headless build/vornix-headless --packager .../file_packager --out DIR \
       [--bench build/vx_bench]
 
-1. The same game, frame for frame: three scripts played in the page
+1. The same game, frame for frame: four scripts played in the page
    (index.html?script=NAME) and by vornix-headless on the same data; every
    shot must be the same PNG file, byte for byte, and the trace the same.
 2. Real browser input (DevTools Input.dispatchKeyEvent, keys held 100 ms):
@@ -41,7 +41,7 @@ import browser  # noqa: E402
 
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCRIPTS = ["title_ring", "game_deaths", "pause_resume"]
+SCRIPTS = ["title_ring", "game_deaths", "pause_resume", "recorded_table"]
 PAGE_FILES = ["index.html", "page.js", "page.css", "vornix.js", "vornix.wasm"]
 
 # A table any score gets into, so a short game ends in the name entry.
