@@ -155,7 +155,8 @@ TEST_F(DriverTest, ARecordingsSeedReplacesTheTickCountAndNothingElse) {
 
 TEST_F(DriverTest, ABadHeaderEndsTheRunBeforeItStarts) {
     for (const std::string& text : {std::string("0 version 0.1\n1 down A\n"), std::string("0 seed 4294967296\n"),
-                                    std::string("0 seed 5\n0 jump\n")}) {
+                                    std::string("0 hiscore 1 100 \"A\"\n1 down A\n"),
+                                    std::string("0 hiscore 1 100 A\n"), std::string("0 seed 5\n0 jump\n")}) {
         const std::string script = Script(text);
         EXPECT_EQ(Start({"--script", script}), 2) << text;
         EXPECT_NE(m_err.find(script + ": line "), std::string::npos) << m_err;

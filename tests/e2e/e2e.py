@@ -893,6 +893,23 @@ def record_run(s):
         if f.read() != local:
             raise Failure("the demo wrote the player's high-score table")
 
+    s.begin("--play-demo refuses a recording with a malformed table line, with its line, status 2")
+    with open(recording) as f:
+        lines = f.read().split("\n")
+    row = next(i for i, line in enumerate(lines) if line.startswith("0 hiscore 3 "))
+    lines[row] = "0 hiscore 3 15000 MOSS"
+    broken = os.path.join(s.dir, "broken.rec")
+    with open(broken, "w") as f:
+        f.write("\n".join(lines))
+    s.start(TABLE_2, ["--play-demo", broken])
+    status = s.wait_exit(10)
+    want = "%s: line %d: the name of high-score row 3 is not in double quotes" % (broken, row + 1)
+    if status != 2 or want not in s.game_log():
+        raise Failure("status %s, output %r; expected 2 and %r" % (status, s.game_log(), want))
+    with open(s.hiscores, "rb") as f:
+        if f.read() != local:
+            raise Failure("the refused demo wrote the player's high-score table")
+
 
 def killed_run(s):
     s.begin("a recorded game killed with SIGKILL")
