@@ -21,6 +21,10 @@ and the share of presents the emulated display itself let go more than
     cpu_frames.py --game build/vornix --data build/run/data [--seconds 30]
                   [--screen 1920x1080] [--config software,vsync ...]
 
+--floor: after each set-up, the same figures for sleep_floor.c, the frame
+clock's sleep without the game (no X, no SDL): the floor this machine puts
+under the period at that time.
+
 --budget RATIO: only the title screen with the software renderer and no
 OpenGL (software-nogl,vsync); exit 1 when CPU time / wall time is not below
 RATIO (a vx_budget-style figure; a miss is measured once more and must
@@ -78,6 +82,20 @@ def build_shim(out_dir):
     subprocess.run([cc, "-O2", "-shared", "-fPIC", "-o", shim, os.path.join(HERE, "present_clock.c"), "-ldl"],
                    check=True)
     return shim
+
+
+def build_floor(out_dir):
+    tool = os.path.join(out_dir, "sleep_floor")
+    cc = shutil.which("cc") or shutil.which("gcc")
+    subprocess.run([cc, "-O2", "-o", tool, os.path.join(HERE, "sleep_floor.c")], check=True)
+    return tool
+
+
+def floor_row(tool, seconds):
+    words = subprocess.run([tool, str(seconds)], check=True, stdout=subprocess.PIPE).stdout.decode().split()
+    f = {k: float(v) for k, v in zip(words[::2], words[1::2])}
+    return "| floor: sleep_floor, no game | - | - | %.2f ms | %.2f ms | %.2f ms | %.1f ms | %.2f %% (> 15.50 ms) | - | - | - |" % (
+        f["median"], f["p1"], f["p99"], f["max"], f["over"])
 
 
 def start_xvfb(screen, log):
@@ -194,6 +212,7 @@ def main():
     ap.add_argument("--screen", default="1920x1080")
     ap.add_argument("--config", action="append")
     ap.add_argument("--budget", type=float)
+    ap.add_argument("--floor", action="store_true")
     args = ap.parse_args()
     if not shutil.which("xdotool"):
         print("SKIPPED: xdotool is not installed")
@@ -231,6 +250,8 @@ def main():
                 each("p1", "%.2f"), each("p99", "%.2f"), each("max", "%.1f"), each("over", "%.2f %%"),
                 goal_ms(CONFIGS[name]), each("slept", "%.0f %%"), each("reads", "%d"),
                 each("late", "%.2f %%")), flush=True)
+            if args.floor:
+                print(floor_row(build_floor(work), args.seconds), flush=True)
     finally:
         xvfb.terminate()
         xvfb.wait()
