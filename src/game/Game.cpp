@@ -2,12 +2,10 @@
 #include "game/Game.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "core/Random.h"
 #include "gfx/FatalError.h"
 #include "platform/Platform.h"
-
-void SeedRandom() { std::srand(Sys_GetRandomSeed()); }
 
 CGame::CGame()
     : m_nSavedState(STATE_TITLE_POINTS),

@@ -133,4 +133,3 @@ private:
     int32_t m_bExtraLifeShown;
 };
 
-void SeedRandom();

@@ -1,5 +1,6 @@
 #include "world/Ghost.h"
 
+#include "core/Random.h"
 #include "game/FrameTimer.h"
 #include "gfx/Display.h"
 #include "gfx/FatalError.h"

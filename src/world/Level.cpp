@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "core/Random.h"
 #include "game/FrameTimer.h"
 #include "gfx/Display.h"
 #include "gfx/FatalError.h"
@@ -38,21 +38,7 @@ bool CodeBlocks(int code) { return code == 1 || code == 7; }
     std::snprintf(text, sizeof text, ": %s", what);
     FatalPath(path, text);
 }
-
-RandomDraw g_randomDraw = nullptr;
 }  // namespace
-
-void SetRandomDraw(RandomDraw draw) { g_randomDraw = draw; }
-
-int RandomRange(int a, int b) {
-    if (a == b) return a;
-    if (RandomDraw draw = g_randomDraw) return draw(a, b);
-    const int lo = a < b ? a : b;
-    const int hi = a < b ? b : a;
-    // 64-bit, so the widest ranges neither overflow nor divide by zero.
-    const int64_t span = static_cast<int64_t>(hi) - lo + 1;
-    return static_cast<int>(lo + static_cast<int64_t>(std::rand()) % span);
-}
 
 CLevel::CLevel()
     : m_ptBonusScore{0, 0},

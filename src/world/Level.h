@@ -53,14 +53,6 @@ enum BonusAnim { BONUS_ANIM_SHOWN = 0, BONUS_ANIM_GONE = 1, BONUS_ANIM_COUNT = 2
 // Results of CLevel::UpdateBonus.
 enum BonusEvent { BONUS_NO_CHANGE = 0, BONUS_APPEARED = 1, BONUS_EXPIRED = 2 };
 
-// A random integer between the two bounds, both included, from the C
-// library's rand. Equal bounds consume no random number.
-int RandomRange(int a, int b);
-// Replaces the draw RandomRange makes (null restores rand), so a test can
-// set one draw without disturbing the others.
-using RandomDraw = int (*)(int a, int b);
-void SetRandomDraw(RandomDraw draw);
-
 class CLevel : public CFrameSheet {
 public:
     CLevel();

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/Random.h"
 #include "gfx/Dib.h"
 #include "platform/InputDevice.h"
 

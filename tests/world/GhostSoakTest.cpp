@@ -2,10 +2,10 @@
 // that wanders at random, through super pills, catches and eaten ghosts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "WorldFixture.h"
+#include "core/Random.h"
 #include "platform/File.h"
 #include "platform/Video.h"
 #include "platform/InputDevice.h"
@@ -28,7 +28,7 @@ TEST_F(GhostSoakTest, FourGhostsRoamTheGeneratedMaze) {
     World w;
     w.LoadLevel(kGeneratedMaze);
     w.LoadActors();
-    std::srand(20240611);
+    Random_Seed(20240611);
 
     auto startPlay = [&](int levelIndex) {
         w.player.Reset();
@@ -55,8 +55,8 @@ TEST_F(GhostSoakTest, FourGhostsRoamTheGeneratedMaze) {
         // Every 20,000 frames the next difficulty, so every chase threshold
         // from 50 down to 30 gets its share.
         if (frame % 20000 == 0 && frame) startPlay(++levelIndex);
-        if (std::rand() % 12 == 0)
-            w.Hold({keys[std::rand() % 8]});
+        if (Random_Next() % 12 == 0)
+            w.Hold({keys[Random_Next() % 8]});
         else
             w.Hold({});
         w.Tick();

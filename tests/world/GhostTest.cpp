@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "WorldFixture.h"
+#include "core/Random.h"
 
 namespace wt {
 namespace {
@@ -21,7 +21,7 @@ std::vector<std::string> CorridorMaze(int row) {
 // direction drawn after it is `draw` (0: any).
 unsigned SeedFor(int roll, int draw = 0) {
     for (unsigned s = 1; s < 1000000; ++s) {
-        std::srand(s);
+        Random_Seed(s);
         if (RandomRange(1, 100) != roll) continue;
         if (draw == 0 || RandomRange(1, 4) == draw) return s;
     }
@@ -78,7 +78,7 @@ TEST_F(GhostTest, FirstDecisionNeverGoesBackDown) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         g.Reset();
         g.SetReleaseTime(0);
-        std::srand(seed);
+        Random_Seed(seed);
         while (g.GetPosition().y != 180 || g.GetAnimation() == GHOST_ANIM_MATERIALISING) Frame(g);
         ASSERT_EQ(Frame(g), GHOST_MOVED);
         chosen.insert(g.GetDirection());
@@ -92,7 +92,7 @@ TEST_F(GhostTest, NeverReversesInACorridorButTurnsAtItsDeadEnds) {
     CGhost& g = world->ghosts[0];
     world->player.Place({530, 180}, DIR_NONE);  // to the right: chasing would reverse
     g.Place({310, 180}, DIR_LEFT);
-    std::srand(5);
+    Random_Seed(5);
 
     int lastX = 310, lastDir = DIR_LEFT, turns = 0;
     for (int i = 0; i < 400 && turns < 2; ++i) {
@@ -136,7 +136,7 @@ TEST_F(GhostTest, ChasePrefersHorizontalAndLeft) {
         CGhost& g = world->ghosts[0];
         world->player.Place(k.player, DIR_NONE);
         g.Place({310, 200}, k.comingFrom);
-        std::srand(SeedFor(100));
+        Random_Seed(SeedFor(100));
         ASSERT_EQ(Frame(g), GHOST_MOVED);
         EXPECT_EQ(g.GetDirection(), k.expect);
         EXPECT_EQ(g.GetPosition().x, 310);  // a decision does not move
@@ -151,7 +151,7 @@ TEST_F(GhostTest, ChaseGivesWayToDownWhenLeftIsWalled) {
     CGhost& g = world->ghosts[0];
     world->player.Place({250, 300}, DIR_NONE);
     g.Place({310, 200}, DIR_LEFT);
-    std::srand(SeedFor(100));
+    Random_Seed(SeedFor(100));
     Frame(g);
     EXPECT_EQ(g.GetDirection(), DIR_DOWN);
     EXPECT_EQ(g.GetTarget().y, 204);
@@ -172,7 +172,7 @@ TEST_F(GhostTest, ChaseRollAgainstTheThreshold) {
         CGhost& g = world->ghosts[0];
         world->player.Place({250, 200}, DIR_NONE);
         g.Place({310, 200}, DIR_UP);
-        std::srand(SeedFor(k.roll, DIR_UP));
+        Random_Seed(SeedFor(k.roll, DIR_UP));
         Frame(g, 9);
         EXPECT_EQ(g.GetDirection(), k.expect);
     }
@@ -200,14 +200,14 @@ TEST_F(GhostTest, FrightenedOrFlashingGhostFlees) {
                 g.SetFrightened(1);
             world->player.Place(k.player, DIR_NONE);
             g.Place({310, 200}, k.comingFrom);
-            const int before = std::rand();
-            std::srand(static_cast<unsigned>(before));
+            const int before = Random_Next();
+            Random_Seed(static_cast<unsigned>(before));
             Frame(g);
             EXPECT_EQ(g.GetDirection(), k.expect);
             // Fleeing rolls no chase: the generator was not touched.
-            const int next = std::rand();
-            std::srand(static_cast<unsigned>(before));
-            EXPECT_EQ(next, std::rand());
+            const int next = Random_Next();
+            Random_Seed(static_cast<unsigned>(before));
+            EXPECT_EQ(next, Random_Next());
         }
     }
 }
@@ -224,7 +224,7 @@ TEST_F(GhostTest, FleeingWithNoRuleDrawsAFreeWay) {
     for (unsigned seed = 1; seed <= 30; ++seed) {
         g.SetFrightened(1);
         g.Place({310, 200}, DIR_LEFT);
-        std::srand(seed);
+        Random_Seed(seed);
         Frame(g);
         chosen.insert(g.GetDirection());
     }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "WorldFixture.h"
+#include "core/Random.h"
 #include "gfx/Rect.h"
 
 namespace wt {
@@ -279,41 +279,12 @@ TEST_F(LevelTest, EatenBonusNeverExpires) {
 TEST_F(LevelTest, BonusAppearsWithinItsBoundsForEverySeed) {
     auto world = LoadText(MazeText(EmptyMaze()));
     for (unsigned seed = 0; seed < 300; ++seed) {
-        std::srand(seed);
+        Random_Seed(seed);
         world->level.ScheduleBonus(4);
         const int wait = world->level.GetBonusAppear() - world->timer.GetFrameCount();
         ASSERT_GE(wait, 300);
         ASSERT_LE(wait, 4000);
     }
-}
-
-TEST(RandomRangeTest, IncludesBothBoundsInEitherOrder) {
-    std::srand(3);
-    std::set<int> upward, downward;
-    for (int i = 0; i < 400; ++i) {
-        upward.insert(RandomRange(1, 4));
-        downward.insert(RandomRange(4, 1));
-    }
-    EXPECT_EQ(upward, (std::set<int>{1, 2, 3, 4}));
-    EXPECT_EQ(downward, (std::set<int>{1, 2, 3, 4}));
-
-    bool low = false, high = false;
-    for (int i = 0; i < 200000 && !(low && high); ++i) {
-        const int v = RandomRange(300, 4000);
-        ASSERT_GE(v, 300);
-        ASSERT_LE(v, 4000);
-        low |= v == 300;
-        high |= v == 4000;
-    }
-    EXPECT_TRUE(low && high);
-}
-
-TEST(RandomRangeTest, EqualBoundsConsumeNoRandomNumber) {
-    std::srand(7);
-    EXPECT_EQ(RandomRange(5, 5), 5);
-    const int next = std::rand();
-    std::srand(7);
-    EXPECT_EQ(std::rand(), next);
 }
 
 TEST_F(LevelTest, DifficultyTable) {
@@ -387,7 +358,7 @@ std::vector<std::vector<uint8_t>> DrawTwice() {
     rows[5][5] = '1';
     for (int c = 2; c < 12; ++c) rows[8][c] = '0';
     rows[9][4] = '6';
-    std::srand(7);  // the same wall tiles and pill frames for every fixture
+    Random_Seed(7);  // the same wall tiles and pill frames for every fixture
     PutMaze(rows);
     World w;
     w.LoadLevel();

@@ -2,10 +2,10 @@
 #include "WorldFixture.h"
 #include "support/MemoryFiles.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "core/Random.h"
 #include "gfx/FatalError.h"
 #include "platform/File.h"
 #include "platform/Platform.h"
@@ -197,7 +197,7 @@ void WorldTest::SetUp() {
     Headless_Reset();
     Files().Clear();
     PutArt();
-    std::srand(1);
+    Random_Seed(1);
 }
 
 void WorldTest::TearDown() {

@@ -1,4 +1,6 @@
-#include "platform/web/WebRandom.h"
+#include "core/Random.h"
+
+#include "platform/Platform.h"
 
 namespace {
 constexpr int kWords = 31;
@@ -42,17 +44,25 @@ constexpr State Seeded(uint32_t seed) {
     return s;
 }
 
-// rand() before any srand() is seeded with 1; constant-initialised, so it
-// holds before any constructor runs.
+// Constant-initialised, so the seed of 1 holds before any constructor runs
+// (the maze draws its wall tiles before the game seeds the generator).
 State g_state = Seeded(1);
+RandomDraw g_randomDraw = nullptr;
 }  // namespace
 
-void WebRandom_Seed(uint32_t seed) { g_state = Seeded(seed); }
-int32_t WebRandom_Next() { return Step(g_state); }
+void Random_Seed(uint32_t seed) { g_state = Seeded(seed); }
+int32_t Random_Next() { return Step(g_state); }
 
-#ifdef __EMSCRIPTEN__
-// In place of the C library's: the linker then takes these and never the
-// library's own.
-extern "C" int rand(void) { return WebRandom_Next(); }
-extern "C" void srand(unsigned seed) { WebRandom_Seed(seed); }
-#endif
+void SeedRandom() { Random_Seed(Sys_GetRandomSeed()); }
+
+void SetRandomDraw(RandomDraw draw) { g_randomDraw = draw; }
+
+int RandomRange(int a, int b) {
+    if (a == b) return a;
+    if (RandomDraw draw = g_randomDraw) return draw(a, b);
+    const int lo = a < b ? a : b;
+    const int hi = a < b ? b : a;
+    // 64-bit, so the widest ranges neither overflow nor divide by zero.
+    const int64_t span = static_cast<int64_t>(hi) - lo + 1;
+    return static_cast<int>(lo + static_cast<int64_t>(Random_Next()) % span);
+}
