@@ -213,9 +213,7 @@ struct MazeScene {
     MazeScene() {
         display.Init();
         display.LoadPalette("data\\palette.pal");
-        level.Load(&timer, &display, "data\\tiles.bmp", "data\\tiles.dat", "data\\pill.bmp", "data\\pill.dat",
-                   "data\\super_pill.bmp", "data\\super_pill.dat", "data\\bonus_pill.bmp", "data\\bonus_pill.dat",
-                   "data\\level.dat", "data\\ghostbox.bmp", "data\\ghostbox.dat");
+        level.Load(&timer, &display, GameLevelFiles());
     }
 };
 

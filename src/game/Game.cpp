@@ -10,12 +10,8 @@
 CGame::CGame()
     : m_nSavedState(STATE_TITLE_POINTS),
       m_nState(STATE_TITLE_POINTS),
-      m_nLevelIndex(0),
-      m_nLevel(1),
-      m_nGhostsEaten(0),
       m_nDeadline(0),
-      m_bShowFps(0),
-      m_bExtraLifeShown(0) {}
+      m_bShowFps(0) {}
 
 CGame::~CGame() { Release(); }
 
@@ -37,14 +33,7 @@ void CGame::Init() {
     m_yesButton.Load(&m_display, "data\\yes_butt.bmp", "data\\yes_butt.dat", 240, 250);
     m_noButton.Load(&m_display, "data\\no_butt.bmp", "data\\yes_butt.dat", 340, 250);
     m_scoreBoard.Load(&m_timer, &m_keyboard, &m_font, &m_bonusFont, "data\\hiscores.dat");
-    m_level.Load(&m_timer, &m_display, "data\\tiles.bmp", "data\\tiles.dat", "data\\pill.bmp", "data\\pill.dat",
-                 "data\\super_pill.bmp", "data\\super_pill.dat", "data\\bonus_pill.bmp", "data\\bonus_pill.dat",
-                 "data\\level.dat", "data\\ghostbox.bmp", "data\\ghostbox.dat");
-    m_player.Load(&m_timer, &m_display, &m_keyboard, &m_level, "data\\player.bmp", "data\\player.dat");
-    static const char* const kGhostImages[4] = {"data\\ghost01.bmp", "data\\ghost02.bmp", "data\\ghost03.bmp",
-                                                "data\\ghost04.bmp"};
-    for (int i = 0; i < 4; ++i)
-        m_ghosts[i].Load(&m_timer, &m_display, &m_level, &m_player, kGhostImages[i], "data\\ghost.dat");
+    m_play.Load(&m_timer, &m_display, &m_keyboard, &m_font, &m_sounds, &m_scoreBoard);
     m_iconFrame.Load(&m_display, "data\\menu_obj_rect.bmp");
     m_pillIcon.Load(&m_timer, &m_display, "data\\pill.bmp", "data\\pill.dat");
     m_superPillIcon.Load(&m_timer, &m_display, "data\\super_pill.bmp", "data\\super_pill.dat");
@@ -53,7 +42,7 @@ void CGame::Init() {
         icon.Load(&m_timer, &m_display, "data\\ghost01.bmp", "data\\ghost.dat");
         icon.SetAnimation(GHOST_ANIM_FRIGHTENED, 0);
     }
-    m_extraLife.Load(&m_timer, &m_display, "data\\extra_life.bmp", "data\\extra_life.dat");
+    m_play.LoadExtraLife();
     SeedRandom();
     m_display.Clear(0);
     m_display.Flip();
@@ -63,17 +52,12 @@ void CGame::Init() {
 
 void CGame::Release() {
     m_scoreBoard.Release();
-    m_level.Release();
-    m_player.Release();
+    m_play.Release();
     m_pillIcon.Release();
     m_superPillIcon.Release();
     m_bonusPillIcon.Release();
     m_iconFrame.Release();
-    m_extraLife.Release();
-    for (int i = 0; i < 4; ++i) {
-        m_ghosts[i].Release();
-        m_ghostIcons[i].Release();
-    }
+    for (CAnimSprite& icon : m_ghostIcons) icon.Release();
     m_playButton.Release();
     m_exitButton.Release();
     m_pauseDialog.Release();
@@ -98,19 +82,36 @@ void CGame::DispatchState() {
         case STATE_TITLE_CREDITS:
         case STATE_TITLE_POINTS:
         case STATE_TITLE_HISCORES: OnTitle(); break;
-        case STATE_NEW_GAME: OnNewGame(); break;
-        case STATE_LEVEL_START: OnLevelStart(); break;
-        case STATE_GET_READY: OnGetReady(); break;
-        case STATE_PLAYING: OnPlaying(); break;
-        case STATE_LEVEL_CLEAR: OnLevelClear(); break;
-        case STATE_PLAYER_DYING: OnPlayerDying(); break;
-        case STATE_RESPAWN: OnRespawn(); break;
-        case STATE_RESUME: OnResume(); break;
+        case STATE_NEW_GAME:
+        case STATE_LEVEL_START:
+        case STATE_GET_READY:
+        case STATE_PLAYING:
+        case STATE_LEVEL_CLEAR:
+        case STATE_PLAYER_DYING:
+        case STATE_RESPAWN:
+        case STATE_RESUME: OnPlay(static_cast<GameState>(m_nState)); break;
         case STATE_GAME_OVER: OnGameOver(); break;
         case STATE_NAME_ENTRY: OnNameEntry(); break;
         case STATE_PAUSE_ENTER: OnPauseEnter(); break;
         case STATE_PAUSED: OnPaused(); break;
         default: break;
+    }
+}
+
+void CGame::OnPlay(GameState state) {
+    const PlayPass pass = m_play.Run(state);
+    m_nState = pass.next;
+    if (m_nState == STATE_GAME_OVER) m_nDeadline = m_timer.GetFrameCount() + PAGE_FRAMES;
+    if (pass.mayPause) TestPauseKeys();
+}
+
+void CGame::TestPauseKeys() {
+    // A window that lost the focus pauses as Escape does: the player comes
+    // back to the dialog, not to a lost life.
+    const bool focusLost = !m_keyboard.IsAcquired();
+    if (m_keyboard.IsKeyPressed(KEY_ESCAPE, 0) || m_keyboard.IsKeyPressed(KEY_P, 0) || focusLost) {
+        m_nSavedState = m_nState;
+        m_nState = STATE_PAUSE_ENTER;
     }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The game object: holds every object of the running game by value, runs the
-// one frame loop and the state machine of the screens.
+// one frame loop and the state machine of the screens: the title, the pause
+// dialog, game over and name entry are its own, the play states the play
+// flow's (GamePlay.h).
 #include <cstdint>
 
 #include "audio/SoundSet.h"
 #include "audio/SoundSystem.h"
 #include "game/FrameTimer.h"
+#include "game/GamePlay.h"
 #include "game/GameState.h"
 #include "gfx/AnimSprite.h"
 #include "gfx/BitmapFont.h"
@@ -16,9 +19,6 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "score/ScoreBoard.h"
-#include "world/Ghost.h"
-#include "world/Level.h"
-#include "world/Player.h"
 
 struct PassProbe;
 
@@ -35,16 +35,9 @@ public:
 
     // Title screen.
     void OnTitle();
-    // Play flow.
-    void OnNewGame();
-    void OnLevelStart();
-    void OnGetReady();
-    void OnPlaying();
-    void OnLevelClear();
-    void OnPlayerDying();
-    void OnRespawn();
-    void OnResume();
-    void DrawLevelNumber(int y);
+    // One pass of the play flow in play state `state` (3..10), which
+    // becomes the game's state with what it leads to.
+    void OnPlay(GameState state);
     // Game over and name entry.
     void OnGameOver();
     void OnNameEntry();
@@ -58,39 +51,18 @@ public:
     void FillProbe(PassProbe& probe) const;
 
     int GetState() const { return m_nState; }
-    int GetLevel() const { return m_nLevel; }
-    int GetLevelIndex() const { return m_nLevelIndex; }
-    int GetDeadline() const { return m_nDeadline; }
-    int IsShowingFps() const { return m_bShowFps; }
+    // The deadline of a title page or the game-over screen.
+    int GetPageDeadline() const { return m_nDeadline; }
     const CFrameTimer& GetTimer() const { return m_timer; }
     const CScoreBoard& GetScoreBoard() const { return m_scoreBoard; }
-    const CPlayer& GetPlayer() const { return m_player; }
-    CPlayer& GetPlayer() { return m_player; }
-    const CLevel& GetLevelMaze() const { return m_level; }
+    const CGamePlay& GetPlay() const { return m_play; }
+    CGamePlay& GetPlay() { return m_play; }
 
 private:
-    // The steps of one pass of play, in this order.
-    void PlayerStep();
-    void GhostStep(int ghost);
-    void DrawPlay();
-    void BonusStep();
-    void ExtraLifeStep();
-    // What the player's and the ghosts' steps lead to.
-    void PillEaten();
-    void BonusEaten();
-    void SuperPillEaten();
-    void PlayerCaught();
-    void GhostEaten(int ghost);
-    // The score pop-ups: the bonus item's, and each ghost's drawn just
-    // after that ghost.
-    void DrawBonusPopup();
-    void DrawGhosts(bool withPopups);
     // The title screen's two ways out.
     void StartGame();
     void Quit();
     void TestPauseKeys();
-    void DrawHud();
-    void SetReleaseTimes();
     void LeaveGameOver();
     void Resume();
     void Abandon();
@@ -114,22 +86,15 @@ private:
     CImageButton m_yesButton;
     CImageButton m_noButton;
     CScoreBoard m_scoreBoard;
-    CLevel m_level;
-    CPlayer m_player;
-    CGhost m_ghosts[4];
+    CGamePlay m_play;
     CAnimSprite m_pillIcon;
     CAnimSprite m_superPillIcon;
     CAnimSprite m_ghostIcons[4];
     CAnimSprite m_bonusPillIcon;
     CSurface m_iconFrame;
-    CAnimSprite m_extraLife;
     int32_t m_nSavedState;
     int32_t m_nState;
-    int32_t m_nLevelIndex;
-    int32_t m_nLevel;
-    int32_t m_nGhostsEaten;
-    int32_t m_nDeadline;
+    int32_t m_nDeadline;  // the title page's or the game-over screen's end
     int32_t m_bShowFps;
-    int32_t m_bExtraLifeShown;
 };
 

@@ -15,16 +15,7 @@ void CGame::OnGameOver() {
         LeaveGameOver();
         return;
     }
-    // The ghosts roam on with the first level's behaviour; nothing they
-    // report matters any more.
-    for (CGhost& ghost : m_ghosts) ghost.Update(0);
-    m_display.Clear(0);
-    m_level.Draw();
-    m_level.UpdateBonus();  // no bonus sounds
-    DrawBonusPopup();
-    m_scoreBoard.DrawScore(m_player.GetScore());
-    DrawGhosts(false);  // without their own pop-ups
-    m_scoreBoard.DrawLives(m_player.GetLives());
+    m_play.RoamGameOver();
     m_font.DrawString(262, 200, "GAME OVER");
     if (m_keyboard.IsKeyPressed(KEY_RETURN, 0) || m_keyboard.IsKeyPressed(KEY_SPACE, 0) ||
         m_keyboard.IsKeyPressed(KEY_ESCAPE, 0))
@@ -32,10 +23,7 @@ void CGame::OnGameOver() {
 }
 
 void CGame::OnNameEntry() {
-    for (CGhost& ghost : m_ghosts) ghost.Update(0);
-    m_display.Clear(0);
-    m_level.Draw();
-    DrawGhosts(false);
+    m_play.RoamNameEntry();
     if (m_scoreBoard.EnterName()) {
         m_nDeadline = m_timer.GetFrameCount() + PAGE_FRAMES;
         m_nState = STATE_TITLE_HISCORES;

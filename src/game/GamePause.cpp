@@ -24,15 +24,7 @@ void CGame::Abandon() {
 }
 
 void CGame::OnPaused() {
-    m_display.Clear(0);
-    if (m_nSavedState == STATE_LEVEL_CLEAR) {
-        m_level.DrawFlashing();
-    } else {
-        m_level.Draw();
-        DrawGhosts(true);  // the bonus pop-up and the extra life are left out
-    }
-    m_player.Draw();
-    DrawHud();
+    m_play.DrawPaused(m_nSavedState == STATE_LEVEL_CLEAR);
     m_pauseDialog.Draw(215, 170, m_pauseDialog.GetRect(), SCREEN_RECT);
     const POINT pointer = m_mouse.GetPosition();
     m_yesButton.Draw(pointer.x, pointer.y);

@@ -16,6 +16,13 @@ void FillActor(ActorProbe& a, POINT pos, int dir, int anim) {
 void CGame::FillProbe(PassProbe& probe) const {
     probe.frame = m_timer.GetFrameCount();
     probe.state = m_nState;
+    m_play.FillProbe(probe);
+    const POINT mouse = m_mouse.GetPosition();
+    probe.mouseX = mouse.x;
+    probe.mouseY = mouse.y;
+}
+
+void CGamePlay::FillProbe(PassProbe& probe) const {
     probe.level = m_nLevel;
     probe.levelIndex = m_nLevelIndex;
     probe.score = m_player.GetScore();
@@ -29,7 +36,4 @@ void CGame::FillProbe(PassProbe& probe) const {
         probe.ghosts[i].frightened = g.IsFrightened();
         probe.ghosts[i].flashing = g.IsFlashing();
     }
-    const POINT mouse = m_mouse.GetPosition();
-    probe.mouseX = mouse.x;
-    probe.mouseY = mouse.y;
 }

@@ -47,8 +47,7 @@ void CGame::DrawPointsTable() {
 }
 
 void CGame::StartGame() {
-    m_nLevelIndex = 0;
-    m_nLevel = 1;
+    m_play.ToFirstLevel();
     m_nState = STATE_NEW_GAME;
     m_sounds.Play(SND_BONUS_EAT);
 }
@@ -67,7 +66,7 @@ void CGame::OnTitle() {
         return;
     }
     m_display.Clear(0);
-    m_level.DrawBorder();
+    m_play.DrawBorder();
     m_display.FillRect(kPanel, kPanelColour, SCREEN_RECT);
     m_title.Draw(160, 25, m_title.GetRect(), SCREEN_RECT);
     switch (m_nState) {

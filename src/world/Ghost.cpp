@@ -32,9 +32,7 @@ bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
 CGhost::CGhost()
-    : m_ptScore{0, 0},
-      m_nScoreEnd(0),
-      m_pLevel(nullptr),
+    : m_pLevel(nullptr),
       m_pPlayer(nullptr),
       m_ptPos(kStart),
       m_rcBody{},
@@ -61,12 +59,7 @@ void CGhost::Load(CFrameTimer* timer, CDisplay* display, CLevel* level, CPlayer*
     RequireAnimations(*this, GHOST_ANIM_COUNT, datPath);
 }
 
-void CGhost::NewGame() {
-    m_strScore.clear();
-    m_nScoreEnd = 0;
-    m_ptScore = {0, 0};
-    Reset();
-}
+void CGhost::NewGame() { Reset(); }
 
 void CGhost::Reset() {
     SetNormalSpeed();
@@ -115,7 +108,7 @@ void CGhost::MoveTo(POINT p) {
     m_rcHit = ActorContact(p);
 }
 
-int CGhost::Update(int levelIndex) {
+GhostResult CGhost::Update(int levelIndex) {
     if (m_pLevel == nullptr || m_pPlayer == nullptr) return GHOST_IDLE;
     const int now = Now();
     switch (GetAnimation()) {
@@ -216,7 +209,7 @@ void CGhost::Decide(int levelIndex) {
     SetAnimation(kWalkAnim[choice], 0);
 }
 
-int CGhost::Step() {
+GhostResult CGhost::Step() {
     // No wall test: the way was tested when the target was chosen, and the
     // walk out of the box crosses the box's own blocking cells.
     MoveTo(StepFrom(m_ptPos, m_nDir));

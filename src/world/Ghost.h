@@ -3,8 +3,6 @@
 // then decides at every step (chase, flee or a random open way, never back
 // the way it came unless nothing else is open), and reports contact with
 // the player.
-#include <string>
-
 #include "gfx/AnimSprite.h"
 #include "platform/Types.h"
 
@@ -47,8 +45,8 @@ public:
     void NewGame();
     void Reset();
     void SetReleaseTime(int frame) { m_nReleaseTime = frame; }
-    // One frame at level index 0..9; a GhostResult.
-    int Update(int levelIndex);
+    // One frame at level index 0..9.
+    GhostResult Update(int levelIndex);
     void Draw();
     void SetFrightened(int flag);
     void SetFlashing(int flag);
@@ -67,16 +65,10 @@ public:
     // dir (tests and tools).
     void Place(POINT pos, int dir);
 
-    // This ghost's score pop-up: written and drawn by the play flow; the
-    // ghost only clears it at a new game.
-    std::string m_strScore;
-    POINT m_ptScore;
-    int m_nScoreEnd;
-
 private:
     void MoveTo(POINT pos);
     void Decide(int levelIndex);
-    int Step();
+    GhostResult Step();
 
     CLevel* m_pLevel;
     CPlayer* m_pPlayer;

@@ -41,9 +41,7 @@ bool CodeBlocks(int code) { return code == 1 || code == 7; }
 }  // namespace
 
 CLevel::CLevel()
-    : m_ptBonusScore{0, 0},
-      m_nBonusScoreEnd(0),
-      m_nPillsLeft(0),
+    : m_nPillsLeft(0),
       m_bFlashOn(0),
       m_nNextFlash(0),
       m_nBonusState(BONUS_WAITING),
@@ -146,19 +144,16 @@ void CLevel::ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) co
     }
 }
 
-void CLevel::Load(CFrameTimer* timer, CDisplay* display, const char* tilesBmp, const char* tilesDat,
-                  const char* pillBmp, const char* pillDat, const char* superPillBmp,
-                  const char* superPillDat, const char* bonusBmp, const char* bonusDat,
-                  const char* levelPath, const char* ghostBoxBmp, const char* ghostBoxDat) {
-    CFrameSheet::Load(display, tilesBmp, tilesDat);
-    if (GetFrameCount() <= TILE_FLASH) LevelFileError(tilesDat, "the maze needs tiles 0 to 8!");
-    m_sprGhostBox.Load(timer, display, ghostBoxBmp, ghostBoxDat);
-    RequireAnimations(m_sprGhostBox, 1, ghostBoxDat);
-    m_sprBonus.Load(timer, display, bonusBmp, bonusDat);
-    RequireAnimations(m_sprBonus, BONUS_ANIM_COUNT, bonusDat);
+void CLevel::Load(CFrameTimer* timer, CDisplay* display, const LevelFiles& files) {
+    CFrameSheet::Load(display, files.tilesBmp, files.tilesDat);
+    if (GetFrameCount() <= TILE_FLASH) LevelFileError(files.tilesDat, "the maze needs tiles 0 to 8!");
+    m_sprGhostBox.Load(timer, display, files.ghostBoxBmp, files.ghostBoxDat);
+    RequireAnimations(m_sprGhostBox, 1, files.ghostBoxDat);
+    m_sprBonus.Load(timer, display, files.bonusBmp, files.bonusDat);
+    RequireAnimations(m_sprBonus, BONUS_ANIM_COUNT, files.bonusDat);
 
     int codes[MAZE_COLS][MAZE_ROWS];
-    ReadLevelFile(levelPath, codes);
+    ReadLevelFile(files.level, codes);
 
     // Cells in reading order, so the random wall tiles and pill start frames
     // come out of the generator in the same sequence on every run.
@@ -178,11 +173,11 @@ void CLevel::Load(CFrameTimer* timer, CDisplay* display, const char* tilesBmp, c
                 if (sprite.GetTimer() == nullptr) {
                     // The first cell of its kind loads the shared image.
                     if (code == TILE_PILL) {
-                        sprite.Load(timer, display, pillBmp, pillDat);
-                        RequireAnimations(sprite, 1, pillDat);
+                        sprite.Load(timer, display, files.pillBmp, files.pillDat);
+                        RequireAnimations(sprite, 1, files.pillDat);
                     } else {
-                        sprite.Load(timer, display, superPillBmp, superPillDat);
-                        RequireAnimations(sprite, 1, superPillDat);
+                        sprite.Load(timer, display, files.superPillBmp, files.superPillDat);
+                        RequireAnimations(sprite, 1, files.superPillDat);
                     }
                 }
                 cell.bHasPill = 1;
@@ -258,7 +253,7 @@ void CLevel::ScheduleBonus(int levelIndex) {
     m_nBonusExpire = m_nBonusAppear + Params(levelIndex).nBonusTime;
 }
 
-int CLevel::UpdateBonus() {
+BonusEvent CLevel::UpdateBonus() {
     const int now = Now();
     if (m_nBonusState == BONUS_WAITING) {
         if (now >= m_nBonusAppear) {
@@ -275,7 +270,7 @@ int CLevel::UpdateBonus() {
     return BONUS_NO_CHANGE;
 }
 
-int CLevel::Eat(const RECT& mouth) {
+EatResult CLevel::Eat(const RECT& mouth) {
     for (int r = 0; r < MAZE_ROWS; ++r) {
         for (int c = 0; c < MAZE_COLS; ++c) {
             MAZECELL& cell = m_cells[c][r];

@@ -2,7 +2,6 @@
 // The maze: 27 x 23 cells of 20 pixels read from the level file, with its
 // tile sheet, pills, ghost box, bonus item and the per-level difficulty table.
 #include <cstdint>
-#include <string>
 
 #include "gfx/AnimSprite.h"
 #include "gfx/FrameSheet.h"
@@ -53,22 +52,33 @@ enum BonusAnim { BONUS_ANIM_SHOWN = 0, BONUS_ANIM_GONE = 1, BONUS_ANIM_COUNT = 2
 // Results of CLevel::UpdateBonus.
 enum BonusEvent { BONUS_NO_CHANGE = 0, BONUS_APPEARED = 1, BONUS_EXPIRED = 2 };
 
+// The files of a maze: its tile sheet, the two pill kinds, the bonus item,
+// the cell codes and the ghost box (each image with its .dat).
+struct LevelFiles {
+    const char* tilesBmp;
+    const char* tilesDat;
+    const char* pillBmp;
+    const char* pillDat;
+    const char* superPillBmp;
+    const char* superPillDat;
+    const char* bonusBmp;
+    const char* bonusDat;
+    const char* level;
+    const char* ghostBoxBmp;
+    const char* ghostBoxDat;
+};
+
 class CLevel : public CFrameSheet {
 public:
     CLevel();
     virtual ~CLevel();
 
     // Fatal on any file the maze cannot use.
-    void Load(CFrameTimer* timer, CDisplay* display, const char* tilesBmp, const char* tilesDat,
-              const char* pillBmp, const char* pillDat, const char* superPillBmp,
-              const char* superPillDat, const char* bonusBmp, const char* bonusDat,
-              const char* levelPath, const char* ghostBoxBmp, const char* ghostBoxDat);
+    void Load(CFrameTimer* timer, CDisplay* display, const LevelFiles& files);
     void ResetPills();
     void ScheduleBonus(int levelIndex);
-    // A BonusEvent.
-    int UpdateBonus();
-    // An EatResult.
-    int Eat(const RECT& mouth);
+    BonusEvent UpdateBonus();
+    EatResult Eat(const RECT& mouth);
     // 1 if rect overlaps a blocking cell (touching edges count).
     int HitsWall(const RECT& rect) const;
     int GetPillsLeft() const { return m_nPillsLeft; }
@@ -82,19 +92,12 @@ public:
     void DrawBorder();
     void Release();
 
-    // A BonusState.
-    int GetBonusState() const { return m_nBonusState; }
+    BonusState GetBonusState() const { return m_nBonusState; }
     int GetBonusAppear() const { return m_nBonusAppear; }
     int GetBonusExpire() const { return m_nBonusExpire; }
     int IsFlashOn() const { return m_bFlashOn; }
     // col 0..26, row 0..22; outside, the nearest cell.
     const MAZECELL& GetCell(int col, int row) const;
-
-    // The bonus item's score pop-up: written and drawn by the play flow, never
-    // read here.
-    std::string m_strBonusScore;
-    POINT m_ptBonusScore;
-    int m_nBonusScoreEnd;
 
 private:
     const LEVELPARAMS& Params(int levelIndex) const;
@@ -109,7 +112,7 @@ private:
     int m_bFlashOn;
     int m_nNextFlash;
     CAnimSprite m_sprBonus;
-    int m_nBonusState;
+    BonusState m_nBonusState;
     int m_nBonusAppear;
     int m_nBonusExpire;
     CPillSprite m_sprPill;       // shared by every pill cell

@@ -114,7 +114,7 @@ void CPlayer::ReadKeys() {
     }
 }
 
-int CPlayer::Update(int levelIndex) {
+PlayerResult CPlayer::Update(int levelIndex) {
     const int now = Now();
     if (m_bFrightOn && now >= m_nFrightEnd) {
         m_bFrightOn = 0;

@@ -41,8 +41,8 @@ public:
               const char* bmpPath, const char* datPath);
     void NewGame();
     void Reset();
-    // One frame of play at level index 0..9; a PlayerResult.
-    int Update(int levelIndex);
+    // One frame of play at level index 0..9.
+    PlayerResult Update(int levelIndex);
     void Draw();
     POINT GetPosition() const { return m_ptPos; }
     // 1 if rect overlaps the contact rectangle (touching edges count).

@@ -35,8 +35,8 @@ TEST_F(AssetReaders, StartUpLoadsEveryGeneratedFile) {
     }
     ASSERT_EQ(failure, "") << "start-up refused the generated data";
     const CGame& game = m_runner->Game();
-    EXPECT_GE(game.GetLevelMaze().GetPillsLeft(), 200);
-    EXPECT_LE(game.GetLevelMaze().GetPillsLeft(), 300);
+    EXPECT_GE(game.GetPlay().GetLevelMaze().GetPillsLeft(), 200);
+    EXPECT_LE(game.GetPlay().GetLevelMaze().GetPillsLeft(), 300);
     // The table was read: five rows, best first.
     for (int row = 1; row < 5; ++row)
         EXPECT_GE(game.GetScoreBoard().GetEntry(row - 1).nScore, game.GetScoreBoard().GetEntry(row).nScore);

@@ -67,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         World& w = *world;
         w.keyboard.Init(input);
         CLevel& level = w.level;
-        level.Load(&scene.timer, &scene.display, "data\\tiles.bmp", "data\\tiles.dat", "data\\pill.bmp",
-                   "data\\pill.dat", "data\\super_pill.bmp", "data\\super_pill.dat", "data\\bonus_pill.bmp",
-                   "data\\bonus_pill.dat", "data\\level.dat", "data\\ghostbox.bmp", "data\\ghostbox.dat");
+        const LevelFiles files = {"data\\tiles.bmp",      "data\\tiles.dat",      "data\\pill.bmp",
+                                  "data\\pill.dat",       "data\\super_pill.bmp", "data\\super_pill.dat",
+                                  "data\\bonus_pill.bmp", "data\\bonus_pill.dat", "data\\level.dat",
+                                  "data\\ghostbox.bmp",   "data\\ghostbox.dat"};
+        level.Load(&scene.timer, &scene.display, files);
         level.Draw();
         level.DrawFlashing();
         level.DrawBorder();

@@ -54,8 +54,8 @@ TEST(Bonus, AppearsWithinItsRangeAndVanishesAfterItsTime) {
                 if (p.state == STATE_LEVEL_START && forced) MazeGame::ForceBonusDelay(forced);
                 if (p.state == STATE_GET_READY && levelStart < 0) {
                     levelStart = r.Passes().back().Now();
-                    appear = r.Game().GetLevelMaze().GetBonusAppear();
-                    expire = r.Game().GetLevelMaze().GetBonusExpire();
+                    appear = r.Game().GetPlay().GetLevelMaze().GetBonusAppear();
+                    expire = r.Game().GetPlay().GetLevelMaze().GetBonusExpire();
                 }
                 if (p.bonus == 2) r.Stop();
             },
@@ -104,7 +104,7 @@ TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
                 if (p.state == STATE_LEVEL_START && p.level == 1 && jumped) MazeGame::ForceBonusDelay(300);
                 if (p.state == STATE_PLAYING && !jumped) {
                     // Through the handler: the get-ready deadline lies behind.
-                    for (int i = 1; i < c.level; ++i) r.Game().OnLevelClear();
+                    for (int i = 1; i < c.level; ++i) r.Game().OnPlay(STATE_LEVEL_CLEAR);
                     MazeGame::ForceBonusDelay(300);
                     jumped = true;
                     return;
@@ -181,7 +181,7 @@ TEST(ExtraLife, AtOneHundredThousandPointsOnceWithItsAnimationOnce) {
             for (const ActorProbe& g : p.ghosts) parked = parked && g.y == 180 && g.anim >= GHOST_ANIM_UP;
             // The art is checked where no ghost walks: wait until all stand.
             if (!raised && parked) {
-                r.Game().GetPlayer().AddScore(99990 - p.score);
+                r.Game().GetPlay().GetPlayer().AddScore(99990 - p.score);
                 raised = true;
                 return;
             }

@@ -54,7 +54,7 @@ TEST(LevelClear, TheLastPillFlashesTheMazeThenTheNextLevelStarts) {
     rig.Run(
         [&](MazeGame& r, const PassProbe& p) {
             if (r.Passes().back().Has(SND_SUPER_WARNING, SOUND_START)) warned = true;
-            if (p.state == STATE_LEVEL_CLEAR && clearDeadline < 0) clearDeadline = r.Game().GetDeadline();
+            if (p.state == STATE_LEVEL_CLEAR && clearDeadline < 0) clearDeadline = r.Game().GetPlay().GetDeadline();
             if (p.state == STATE_PLAYING) r.Hold(p.level == 1 && warned ? SC_UP : SC_LEFT);
             // Until the last ghost of level 2 has left the box.
             if (p.level == 2 && p.state == STATE_PLAYING && ++level2Play > 400) r.Stop();
@@ -197,7 +197,7 @@ TEST(LevelClear, LevelOneHundredShowsThreeDigitsAndReleasesTenFramesApart) {
     rig.Run(
         [&](MazeGame& r, const PassProbe& p) {
             if (p.state == STATE_PLAYING && !jumped) {
-                for (int i = 0; i < 99; ++i) r.Game().OnLevelClear();
+                for (int i = 0; i < 99; ++i) r.Game().OnPlay(STATE_LEVEL_CLEAR);
                 jumped = true;
                 return;
             }

@@ -59,7 +59,7 @@ int FarGhost(const PassProbe& p, const Popup& popup, int skip) {
 
 void PlaceOn(MazeGame& r, const ActorProbe& a) {
     r.ReleaseKeys();
-    r.Game().GetPlayer().Place(POINT{a.x, a.y}, DIR_NONE);
+    r.Game().GetPlay().GetPlayer().Place(POINT{a.x, a.y}, DIR_NONE);
 }
 
 // Records the ghost pop-up of a ghost eaten in the last pass.
@@ -115,7 +115,7 @@ TEST(ScorePopup, AGhostPopUpShowsUnderThePauseDialog) {
             }
             if (GhostEatenNow(r, p, popup, &ghost)) {
                 Look(font, r.Passes().back(), popup, false, false, playing);
-                r.Game().GetPlayer().Place(kPlayerStart, DIR_NONE);
+                r.Game().GetPlay().GetPlayer().Place(kPlayerStart, DIR_NONE);
                 Headless_SetKey(SC_ESCAPE, true);
                 return;
             }
@@ -182,7 +182,7 @@ TEST(ScorePopup, AGhostPopUpShowsOnTheDyingScreen) {
             }
             if (!popup.Set()) {
                 if (GhostEatenNow(r, p, popup, &ghost)) {
-                    r.Game().GetPlayer().Place(kPlayerStart, DIR_NONE);
+                    r.Game().GetPlay().GetPlayer().Place(kPlayerStart, DIR_NONE);
                     return;
                 }
                 if (!anyScared) {
@@ -203,7 +203,7 @@ TEST(ScorePopup, AGhostPopUpShowsOnTheDyingScreen) {
             }
             r.ReleaseKeys();
             if (anyScared) {
-                r.Game().GetPlayer().Place(kPlayerStart, DIR_NONE);
+                r.Game().GetPlay().GetPlayer().Place(kPlayerStart, DIR_NONE);
                 return;
             }
             const int g = FarGhost(p, popup, ghost);
@@ -247,17 +247,17 @@ TEST(ScorePopup, TheBonusPopUpShowsWhileDyingAndAtGameOver) {
             }
             if (p.state != STATE_PLAYING) return;
             if (!lastLife) {
-                r.Game().GetPlayer().LoseLife();
-                r.Game().GetPlayer().LoseLife();
+                r.Game().GetPlay().GetPlayer().LoseLife();
+                r.Game().GetPlay().GetPlayer().LoseLife();
                 lastLife = true;
             }
             if (!popup.Set() && last.Has(SND_BONUS_EAT, SOUND_START)) {
                 popup = Popup{311, 185, last.Now() + 250, "1000", -1};
-                r.Game().GetPlayer().Place(kPlayerStart, DIR_NONE);
+                r.Game().GetPlay().GetPlayer().Place(kPlayerStart, DIR_NONE);
                 return;
             }
             if (!popup.Set()) {
-                if (p.bonus == 1) r.Game().GetPlayer().Place(POINT{310, 180}, DIR_NONE);
+                if (p.bonus == 1) r.Game().GetPlay().GetPlayer().Place(POINT{310, 180}, DIR_NONE);
                 return;
             }
             const int g = FarGhost(p, popup, -1);

@@ -139,10 +139,11 @@ TEST_F(GhostSoakTest, LoadsTheGeneratedData) {
     if (!File_Exists(kGeneratedMaze) || !File_Exists("data\\tiles.bmp"))
         GTEST_SKIP() << "data/ is missing in the run directory: build the 'data' target first";
     World w;
-    w.level.Load(&w.timer, &w.display, "data\\tiles.bmp", "data\\tiles.dat", "data\\pill.bmp",
-                 "data\\pill.dat", "data\\super_pill.bmp", "data\\super_pill.dat",
-                 "data\\bonus_pill.bmp", "data\\bonus_pill.dat", kGeneratedMaze,
-                 "data\\ghostbox.bmp", "data\\ghostbox.dat");
+    const LevelFiles files = {"data\\tiles.bmp",      "data\\tiles.dat",      "data\\pill.bmp",
+                              "data\\pill.dat",       "data\\super_pill.bmp", "data\\super_pill.dat",
+                              "data\\bonus_pill.bmp", "data\\bonus_pill.dat", kGeneratedMaze,
+                              "data\\ghostbox.bmp",   "data\\ghostbox.dat"};
+    w.level.Load(&w.timer, &w.display, files);
     w.player.Load(&w.timer, &w.display, &w.keyboard, &w.level, "data\\player.bmp",
                   "data\\player.dat");
     const char* images[] = {"data\\ghost01.bmp", "data\\ghost02.bmp", "data\\ghost03.bmp",

@@ -374,17 +374,5 @@ TEST_F(GhostTest, DrawShowsTheLookOnlyWhileRoaming) {
     EXPECT_EQ(g.GetReleaseTime(), 0);
 }
 
-TEST_F(GhostTest, NewGameClearsThePopUp) {
-    world = MakeWorld(EmptyMaze());
-    CGhost& g = world->ghosts[2];
-    g.m_strScore = "400";
-    g.m_ptScore = {12, 34};
-    g.m_nScoreEnd = 99;
-    g.NewGame();
-    EXPECT_TRUE(g.m_strScore.empty());
-    EXPECT_EQ(g.m_ptScore.x, 0);
-    EXPECT_EQ(g.m_nScoreEnd, 0);
-}
-
 }  // namespace
 }  // namespace wt

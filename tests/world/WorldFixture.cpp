@@ -158,9 +158,10 @@ World::~World() {
 }
 
 void World::LoadLevel(const char* levelPath) {
-    level.Load(&timer, &display, "fx\\tiles.bmp", "fx\\tiles.dat", "fx\\pill.bmp", "fx\\pill.dat",
-               "fx\\super.bmp", "fx\\super.dat", "fx\\bonus.bmp", "fx\\bonus.dat", levelPath,
-               "fx\\ghostbox.bmp", "fx\\ghostbox.dat");
+    const LevelFiles files = {"fx\\tiles.bmp", "fx\\tiles.dat", "fx\\pill.bmp",     "fx\\pill.dat",
+                              "fx\\super.bmp", "fx\\super.dat", "fx\\bonus.bmp",    "fx\\bonus.dat",
+                              levelPath,        "fx\\ghostbox.bmp", "fx\\ghostbox.dat"};
+    level.Load(&timer, &display, files);
     level.ResetPills();
 }
 

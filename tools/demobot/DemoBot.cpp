@@ -323,7 +323,7 @@ void OnPassOpen(int32_t pass, void*) {
             if (probe.score >= kNameScore) g_bot.reckless = true;
             break;
     }
-    Play(pass, probe, game.GetLevelMaze());
+    Play(pass, probe, game.GetPlay().GetLevelMaze());
 }
 
 void OnPassEnd(int32_t pass, void*) {
