@@ -273,3 +273,66 @@ TEST(ScorePopup, TheBonusPopUpShowsWhileDyingAndAtGameOver) {
     EXPECT_GT(gameOverAfterEnd, 0);
     EXPECT_EQ(gameOverAfterEndShown, 0) << "gone after its 250 frames";
 }
+
+// A ghost's pop-up belongs to its game: eaten, paused at once and abandoned,
+// a new game pauses in its get-ready well within the pop-up's 250 frames,
+// and the dialog shows over no pop-up.
+TEST(ScorePopup, ANewGameClearsTheGhostPopUps) {
+    MazeGame rig;
+    rig.WriteMaze(TestMaze::Lane());
+    const FontOracle font(rig.Dir(), "data/bonus_font");
+    ASSERT_TRUE(font.Loaded());
+    Popup popup;
+    int ghost = -1, games = 1, paused = 0;
+    Looks firstGame, secondGame;
+    rig.Run(
+        [&](MazeGame& r, const PassProbe& p) {
+            if (p.state == STATE_LEVEL_START) MazeGame::ForceBonusDelay(4000);  // out of the way
+            const PassRecord& last = r.Passes().back();
+            if (p.state == STATE_PAUSED) {
+                // The pass that enters the pause draws nothing: look at the next.
+                if (++paused < 2) return;
+                Look(font, last, popup, true, true, games == 1 ? firstGame : secondGame);
+                if (games == 2) r.Stop();
+                r.Hold(SC_Y);  // abandon
+                return;
+            }
+            paused = 0;
+            if (p.state == STATE_TITLE_HISCORES) {
+                if (games == 1) ++games;
+                r.Hold(SC_RETURN);
+                return;
+            }
+            if (p.state == STATE_GET_READY && games == 2) {
+                r.Hold(SC_ESCAPE);
+                return;
+            }
+            if (p.state != STATE_PLAYING || games == 2) return;
+            if (GhostEatenNow(r, p, popup, &ghost)) {
+                r.Game().GetPlay().GetPlayer().Place(kPlayerStart, DIR_NONE);
+                r.Hold(SC_ESCAPE);
+                return;
+            }
+            const bool frightened = p.ghosts[0].frightened || p.ghosts[1].frightened;
+            if (!frightened) {
+                r.SteerTo(p, 12, 19);  // A
+                return;
+            }
+            for (int g = 0; g < 4; ++g) {
+                if (Walking(p.ghosts[g]) && p.ghosts[g].y <= 120) {
+                    PlaceOn(r, p.ghosts[g]);
+                    return;
+                }
+            }
+            r.ReleaseKeys();
+        },
+        3000);
+
+    ASSERT_TRUE(popup.Set()) << "a ghost was eaten";
+    ASSERT_EQ(games, 2) << "a second game was started";
+    EXPECT_EQ(firstGame.looked, 1);
+    EXPECT_EQ(firstGame.shown, 1) << "the pop-up showed under the first game's dialog";
+    EXPECT_LT(rig.Passes().back().Now(), popup.end) << "the second game paused within the pop-up's time";
+    EXPECT_EQ(secondGame.looked, 1);
+    EXPECT_EQ(secondGame.shown, 0) << "the second game's dialog shows over no pop-up";
+}
