@@ -2,9 +2,6 @@
 // audio file and watchdog, on the headless machine's hooks.
 #include "driver/Driver.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -95,12 +92,6 @@ void OutputFailed(const char* what, const std::string& path, int error) {
                  std::strerror(error ? error : EIO));
     g_run.outputFailed = true;
     Headless_RequestClose();
-}
-
-bool EnsureDirectory(const char* path) {
-    struct stat st;
-    if (stat(path, &st) == 0) return S_ISDIR(st.st_mode);
-    return mkdir(path, 0777) == 0 || (errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
@@ -196,7 +187,7 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
             return UsageError("%s", message.c_str());
         }
     }
-    if (shotsDir && !EnsureDirectory(shotsDir)) return UsageError("cannot use %s as the shots directory", shotsDir);
+    if (shotsDir && !File_MakeDirectory(shotsDir)) return UsageError("cannot use %s as the shots directory", shotsDir);
     if (tracePath && !g_run.trace.Open(tracePath)) return UsageError("cannot write the trace %s", tracePath);
     if (audioPath) {
         // Found out now rather than after a long run: an empty WAV file

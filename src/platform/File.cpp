@@ -333,6 +333,12 @@ bool File_Rename(const char* fromPath, const char* toPath) {
 
 bool File_Remove(const char* gamePath) { return std::remove(NativePath(gamePath, true).c_str()) == 0; }
 
+bool File_MakeDirectory(const char* nativePath) {
+    if (!nativePath || !nativePath[0]) return false;
+    if (IsDirectory(nativePath)) return true;
+    return mkdir(nativePath, 0777) == 0 || (errno == EEXIST && IsDirectory(nativePath));
+}
+
 void File_SetMemoryFile(const char* gamePath, const void* data, size_t size) {
     const std::string p = SlashPath(gamePath);
     for (MemoryFile& m : g_memoryFiles) {

@@ -35,6 +35,9 @@ bool File_Exists(const char* gamePath);
 // Replaces `to` with `from` in one step (rename over).
 bool File_Rename(const char* fromPath, const char* toPath);
 bool File_Remove(const char* gamePath);
+// A directory at a native path (not a game path): true when it is one
+// already or was made (its parent must exist).
+bool File_MakeDirectory(const char* nativePath);
 
 // Replaces the file at gamePath with `size` bytes, so that it is at every
 // moment either the old file or the whole new one, also across a kill or a
