@@ -11,6 +11,9 @@ vx_optional=(clang libclang-rt-dev xvfb xauth xfonts-base xdotool x11-apps image
 # these as well).
 vx_web_packages=(emscripten node-acorn chromium python3-websocket)
 vx_optional+=("${vx_web_packages[@]}")
+# The Windows game, cross-built, and its tests under Wine (and its installer).
+vx_windows_packages=(g++-mingw-w64-x86-64-posix wine64 nsis)
+vx_optional+=("${vx_windows_packages[@]}")
 
 vx_setup() {
     local packages=("${vx_game_packages[@]}") wanted_optional=()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows game with MinGW-w64 into build-win/: the data
+# with a native mkassets (the native build), the programs with
+# cmake/mingw-w64.cmake.
+#   scripts/windows_build.sh [NATIVE_BUILD_DIR] [WINDOWS_BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native="${1:-build}"
+win="${2:-build-win}"
+jobs="${VX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+    echo "windows build: x86_64-w64-mingw32-g++-posix is missing (Debian package g++-mingw-w64-x86-64-posix)" >&2
+    exit 1
+fi
+if [ ! -f "$native/CMakeCache.txt" ]; then
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$native" --target mkassets -j "$jobs"
+mkdir -p "$win"
+"$native/mkassets" "$win/data" >/dev/null
+
+cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DVX_WIN_DATA="$PWD/$win/data" >/dev/null
+cmake --build "$win" -j "$jobs"
+echo "windows build: the programs are in $win/"
