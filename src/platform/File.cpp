@@ -241,6 +241,7 @@ void File_DropScoresApart() {
     // Only what the save leaves there: the table, and a temporary file of a
     // save that failed half-way.
     std::remove((g_scratchScores + "hiscores.dat").c_str());
+    std::remove((g_scratchScores + "hiscores.dat.lock").c_str());
     rmdir(g_scratchScores.c_str());
     if (g_layout.scoresDir == g_scratchScores) g_layout.scoresDir = g_scoresDirBefore;
     g_scratchScores.clear();
@@ -318,6 +319,30 @@ bool File_Replace(const char* gamePath, const void* data, size_t size, std::stri
         close(dirFd);
     }
     if (step) return fail(step);
+    return true;
+}
+
+bool File_CanReplace(const char* gamePath, std::string* reason) {
+    auto fail = [reason](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    if (FindMemoryFile(gamePath)) return true;  // a test's file
+    const std::string target = NativePath(gamePath, true);
+    if (target.empty()) return fail("no directory for it: neither XDG_DATA_HOME nor HOME is set");
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) return fail("it is a symbolic link");
+        if (!S_ISREG(st.st_mode)) return fail("it is not a regular file");
+        if ((st.st_mode & S_IWUSR) == 0 || access(target.c_str(), W_OK) != 0) return fail("it is read-only");
+    } else if (errno != ENOENT) {
+        return fail(std::strerror(errno));
+    }
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    if (stat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return fail(std::strerror(ENOTDIR));
+    if (access(dir.c_str(), W_OK) != 0) return fail(std::strerror(errno));
     return true;
 }
 

@@ -49,6 +49,10 @@ bool File_MakeDirectory(const char* nativePath);
 // old file is untouched, nothing is left behind, and `reason` (when given)
 // says what went wrong.
 bool File_Replace(const char* gamePath, const void* data, size_t size, std::string* reason);
+// Whether File_Replace could replace the file at gamePath now (what it
+// refuses, a directory that is missing or cannot be written); reason says
+// why not.
+bool File_CanReplace(const char* gamePath, std::string* reason);
 
 // How opening a file for reading went.
 enum FileOpen {

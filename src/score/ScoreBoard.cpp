@@ -11,6 +11,7 @@
 #include "input/Keyboard.h"
 #include "input/Keys.h"
 #include "platform/File.h"
+#include "platform/FileLock.h"
 
 namespace {
 constexpr int kEntryRepeat = 20;  // frames between repeats of a held key in name entry
@@ -27,6 +28,30 @@ void ClearRow(HISCORE& row) {
     row.nScore = 0;
     row.strScore = kZeros;
 }
+
+bool SameRows(const HISCORE* a, const HISCORE* b) {
+    for (int i = 0; i < HISCORE_COUNT; ++i)
+        if (a[i].nScore != b[i].nScore || a[i].strName != b[i].strName) return false;
+    return true;
+}
+
+// The insertion rule: the first row whose score is strictly less takes the
+// new one, the rows below move down and the last drops out. -1 when no row
+// is less. `tags` move with the rows.
+int InsertRow(HISCORE* table, int32_t* tags, int32_t score, int32_t tag) {
+    int i = 0;
+    while (i < HISCORE_COUNT && table[i].nScore >= score) ++i;
+    if (i == HISCORE_COUNT) return -1;
+    for (int j = HISCORE_COUNT - 1; j > i; --j) {
+        std::swap(table[j], table[j - 1]);
+        std::swap(tags[j], tags[j - 1]);
+    }
+    table[i].nScore = score;
+    CScoreBoard::FormatScore(score, table[i].strScore);
+    table[i].strName.clear();
+    tags[i] = tag;
+    return i;
+}
 }  // namespace
 
 CScoreBoard::CScoreBoard()
@@ -35,12 +60,15 @@ CScoreBoard::CScoreBoard()
       m_pFont(nullptr),
       m_pBonusFont(nullptr),
       m_nNewEntry(0),
+      m_nInserted(0),
       m_nScore(0),
       m_strScore(kZeros),
       m_nLives(3),
       m_strLives("3"),
       m_nNextLife(EXTRA_LIFE_STEP) {
     for (HISCORE& row : m_table) ClearRow(row);
+    for (HISCORE& row : m_onDisk) ClearRow(row);
+    for (int32_t& tag : m_nUnsaved) tag = 0;
     m_strName.reserve(HISCORE_NAME_MAX);
     m_strLives.reserve(15);  // any count DrawLives writes
     m_strKeyChar.reserve(1);  // a key's character is copied in here: no allocation while typing
@@ -68,11 +96,27 @@ void CScoreBoard::Load(CFrameTimer* timer, CKeyboard* keyboard, CBitmapFont* fon
     PFile in;
     OpenDataFile(in, file.c_str(), true, TEXT_FILE_MAX);
     m_strPath = file;
+    ReadRows(in, m_table);
+    in.Close();
+    for (int i = 0; i < HISCORE_COUNT; ++i) {
+        m_onDisk[i] = m_table[i];
+        m_nUnsaved[i] = 0;
+    }
+    m_nInserted = 0;
+    // Said once now rather than at every save: the scores of this run then
+    // live only until it ends.
+    std::string reason;
+    if (!File_CanReplace(m_strPath.c_str(), &reason))
+        std::fprintf(stderr, "Vornix: %s cannot be saved! (%s: %s) New high scores last only until the game ends.\n",
+                     m_strPath.c_str(), File_NativePath(m_strPath.c_str(), true).c_str(), reason.c_str());
+}
 
+void CScoreBoard::ReadRows(PFile& in, HISCORE* table) {
     // Rows the file does not have stay empty with score 0.
-    for (HISCORE& row : m_table) ClearRow(row);
+    for (int i = 0; i < HISCORE_COUNT; ++i) ClearRow(table[i]);
     char line[DAT_LINE_SIZE];  // the rest of a longer line is cut
-    for (HISCORE& row : m_table) {
+    for (int i = 0; i < HISCORE_COUNT; ++i) {
+        HISCORE& row = table[i];
         if (!in.ReadLine(line, sizeof line)) break;
         const char* tab = std::strchr(line, '\t');
         if (tab) {
@@ -83,12 +127,55 @@ void CScoreBoard::Load(CFrameTimer* timer, CKeyboard* keyboard, CBitmapFont* fon
         }
         FormatScore(row.nScore, row.strScore);
     }
-    in.Close();
+}
+
+bool CScoreBoard::HasUnsaved() const {
+    for (int32_t tag : m_nUnsaved)
+        if (tag) return true;
+    return false;
+}
+
+void CScoreBoard::MergeInto(const HISCORE* disk) {
+    // This game's unsaved rows, in the order they were inserted, go into
+    // the table on disk as if they had been inserted there.
+    HISCORE merged[HISCORE_COUNT];
+    int32_t tags[HISCORE_COUNT] = {};
+    for (int i = 0; i < HISCORE_COUNT; ++i) merged[i] = disk[i];
+    const int entryTag = m_nNewEntry >= 0 && m_nNewEntry < HISCORE_COUNT ? m_nUnsaved[m_nNewEntry] : 0;
+    int newEntry = entryTag ? -1 : m_nNewEntry;
+    for (int32_t tag = 1; tag <= m_nInserted; ++tag) {
+        for (int i = 0; i < HISCORE_COUNT; ++i) {
+            if (m_nUnsaved[i] != tag) continue;
+            const int at = InsertRow(merged, tags, m_table[i].nScore, tag);
+            if (at >= 0) merged[at].strName = m_table[i].strName;
+        }
+    }
+    for (int i = 0; i < HISCORE_COUNT; ++i) {
+        m_table[i] = merged[i];
+        m_nUnsaved[i] = tags[i];
+        if (entryTag && tags[i] == entryTag) newEntry = i;
+    }
+    m_nNewEntry = newEntry;  // -1: the row being named did not stay in the table
 }
 
 int CScoreBoard::Save() {
     m_strSaveError.clear();
     if (m_strPath.empty()) return 0;
+    if (!HasUnsaved()) return 1;
+    const char* path = m_strPath.c_str();
+    // Another game's save waits for this one; when the lock cannot be had,
+    // the save goes on without it (the replace is still whole).
+    PFileLock lock;
+    std::string lockWhy;
+    if (!lock.Acquire(path, FILE_LOCK_WAIT_MS, &lockWhy))
+        std::fprintf(stderr, "Vornix: %s is saved without its lock (%s)\n", path, lockWhy.c_str());
+    PFile in;
+    if (in.OpenRead(path, true, TEXT_FILE_MAX) == FILE_OPENED) {
+        HISCORE disk[HISCORE_COUNT];
+        ReadRows(in, disk);
+        in.Close();
+        if (!SameRows(disk, m_onDisk)) MergeInto(disk);
+    }
     std::string text;
     for (const HISCORE& row : m_table) {
         char number[16];
@@ -97,22 +184,23 @@ int CScoreBoard::Save() {
         text += number;
     }
     std::string reason;
-    if (File_Replace(m_strPath.c_str(), text.data(), text.size(), &reason)) return 1;
-    m_strSaveError = m_strPath + " cannot be saved! (" + reason + ")";
+    if (File_Replace(path, text.data(), text.size(), &reason)) {
+        for (int i = 0; i < HISCORE_COUNT; ++i) {
+            m_onDisk[i] = m_table[i];
+            m_nUnsaved[i] = 0;
+        }
+        m_nInserted = 0;
+        return 1;
+    }
+    m_strSaveError = m_strPath + " cannot be saved! (" + File_NativePath(path, true) + ": " + reason + ")";
     return 0;
 }
 
 int CScoreBoard::InsertScore() {
-    int i = 0;
-    while (i < HISCORE_COUNT && m_table[i].nScore >= m_nScore) ++i;
-    if (i == HISCORE_COUNT) return 0;
+    const int i = InsertRow(m_table, m_nUnsaved, m_nScore, m_nInserted + 1);
+    if (i < 0) return 0;
+    ++m_nInserted;
     m_nNewEntry = i;
-    // Move rows i..3 down one; the old row 4 ends up in row i and is overwritten.
-    for (int j = HISCORE_COUNT - 1; j > i; --j) std::swap(m_table[j], m_table[j - 1]);
-    HISCORE& row = m_table[i];
-    row.nScore = m_nScore;
-    FormatScore(row.nScore, row.strScore);
-    row.strName.clear();
     m_strName.clear();
     return 1;
 }

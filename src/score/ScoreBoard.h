@@ -7,6 +7,7 @@
 class CFrameTimer;
 class CKeyboard;
 class CBitmapFont;
+class PFile;
 
 constexpr int HISCORE_COUNT = 5;
 constexpr int32_t SCORE_MAX = 9999999;     // the most seven digits can show
@@ -29,10 +30,15 @@ public:
     // Fatal on a missing collaborator or a missing file.
     void Load(CFrameTimer* timer, CKeyboard* keyboard, CBitmapFont* font, CBitmapFont* bonusFont,
               const char* path);
-    // Writes the table in one step (File_Replace): a failed save leaves the
-    // old file byte for byte. 1 on success, 0 on failure; GetSaveError then
-    // says what to tell the player.
+    // Saves the rows this game added and has not saved yet, in one step
+    // (File_Replace): under the table's lock the file is read again, and
+    // when another game changed it meanwhile, the rows are put into that
+    // table by the insertion rule, which the board then shows. A game that
+    // added nothing writes nothing. A failed save leaves the old file byte
+    // for byte and keeps the rows for the next try. 1 on success (or nothing
+    // to save), 0 on failure; GetSaveError then says what to tell the player.
     int Save();
+    bool HasUnsaved() const;
     const std::string& GetSaveError() const { return m_strSaveError; }
     // 1 when the current score went into the table (name entry follows).
     int InsertScore();
@@ -61,6 +67,9 @@ public:
     static void FormatScore(int64_t score, std::string& text);
 
 private:
+    static void ReadRows(PFile& in, HISCORE* table);
+    void MergeInto(const HISCORE* disk);
+
     CFrameTimer* m_pTimer;
     CKeyboard* m_pKeyboard;
     CBitmapFont* m_pFont;
@@ -71,6 +80,11 @@ private:
     std::string m_strKeyChar;  // the character of the key just typed
     std::string m_strPath;
     std::string m_strSaveError;
+    // Beside m_table, row for row: 0 for a row the file holds, else the
+    // order in which this game inserted the row (it is not saved yet).
+    int32_t m_nUnsaved[HISCORE_COUNT];
+    int32_t m_nInserted;  // insertions so far
+    HISCORE m_onDisk[HISCORE_COUNT];  // the file as last read or written
 
     int32_t m_nScore;
     std::string m_strScore;

@@ -210,6 +210,7 @@ TEST_P(BadDataTest, EndsWithMessageOrRuns) {
     const std::string table = s.ReadData("hiscores.dat");
     ASSERT_EQ("", baddata::TableProblem(table)) << "the generated table itself";
     Damage_(s, f.name, d);
+    const std::string damaged = s.ReadData("hiscores.dat");
 
     const RunResult r = s.Run("", kRunArgs);
     CheckSane(r);
@@ -242,10 +243,11 @@ TEST_P(BadDataTest, EndsWithMessageOrRuns) {
         }
     } else if (r.exitCode == 0) {
         EXPECT_EQ(20u, r.trace.size());
-        // Whatever the damaged table held, the game rewrote it in its layout.
-        EXPECT_EQ("", baddata::TableProblem(s.ReadData("hiscores.dat"))) << s.ReadData("hiscores.dat");
+        // The run added no row, so whatever the table held stays as it was.
         if (f.kind != HISCORES) {
             EXPECT_EQ(table, s.ReadData("hiscores.dat"));
+        } else {
+            EXPECT_EQ(damaged, s.ReadData("hiscores.dat"));
         }
     }
 }

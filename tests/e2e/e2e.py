@@ -565,15 +565,20 @@ class Session:
                 if name and w != self.window and w not in self.baseline}
 
     # -- common checks at the end of a run --
-    def check_saved(self, table):
+    def check_table_kept(self, table):
+        """A run that added no row leaves the table as it was, byte for byte
+        (the CR LF layout start() wrote): a game that adds nothing writes
+        nothing."""
         with open(self.hiscores, "rb") as f:
             got = f.read()
-        want = b"".join(("%s\t%d\n" % row).encode() for row in table)
+        want = b"".join(("%s\t%d\r\n" % row).encode() for row in table)
         if got != want:
-            raise Failure("the high-score file was not rewritten as expected:\n  wanted %r\n  got    %r" % (want, got))
-        if os.stat(self.hiscores).st_mtime_ns < self.table_mtime:
-            raise Failure("the high-score file is older than the run")
-        leftovers = [n for n in os.listdir(os.path.dirname(self.hiscores)) if n.startswith("hiscores.dat.")]
+            raise Failure("the high-score file changed although no row was added:\n  wanted %r\n  got    %r"
+                          % (want, got))
+        if os.stat(self.hiscores).st_mtime_ns != self.table_mtime:
+            raise Failure("the high-score file was rewritten")
+        leftovers = [n for n in os.listdir(os.path.dirname(self.hiscores))
+                     if n.startswith("hiscores.dat.") and n != "hiscores.dat.lock"]
         if leftovers:
             raise Failure("a temporary high-score file was left behind: %s" % leftovers)
 
@@ -695,7 +700,7 @@ def first_run(s):
     s.begin("Escape on the title quits")
     s.key("Escape")
     expect_normal_end(s, "Escape on the title")
-    s.check_saved(TABLE_1)
+    s.check_table_kept(TABLE_1)
     s.check_audio(2.0)
 
 
@@ -733,17 +738,17 @@ def second_run(s):
     player_moves(s, back, "after F11 twice")
     s.wait_for("the HUD still there", s.hud_shown, 3)
 
-    s.begin("a close request quits with the table saved")
+    s.begin("a close request quits, the table kept")
     s.close_request()
     expect_normal_end(s, "the close request")
-    s.check_saved(TABLE_2)
+    s.check_table_kept(TABLE_2)
     s.check_audio(2.0)
     if "settings not saved" not in s.game_log():
         raise Failure("no warning that the settings could not be saved: %r" % s.game_log())
 
 
 def alt_tab_run(s):
-    s.begin("left Alt + Tab quits from play with the table saved")
+    s.begin("left Alt + Tab quits from play, the table kept")
     # Both volumes at 0 from the command line: silence, and kept.
     s.start(TABLE_1, options=("--music-volume", "0", "--sound-volume", "0"))
     s.find_window()
@@ -757,7 +762,7 @@ def alt_tab_run(s):
     time.sleep(0.08)
     s.xdotool("keyup", "Alt_L")
     expect_normal_end(s, "left Alt + Tab")
-    s.check_saved(TABLE_1)
+    s.check_table_kept(TABLE_1)
     s.check_silent()
     s.check_settings(["music_volume = 0", "sound_volume = 0", "fullscreen = 1"])
 

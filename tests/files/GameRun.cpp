@@ -154,13 +154,18 @@ bool RunDir::MountFullData() {
     return true;
 }
 
-RunOutcome RunDir::Run(const RunOptions& options) const {
-    RunOutcome out;
+namespace {
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+}  // namespace
+
+Running RunDir::Start(const RunOptions& options) const {
+    Running run;
     char errName[] = "/tmp/vx-files-err-XXXXXX";
     const int errFd = mkstemp(errName);
+    if (errFd >= 0) run.errName = errName;
     const std::vector<std::string> args = Split(options.args);
     const std::string binary = RunnableBinary();
-    const auto start = std::chrono::steady_clock::now();
+    run.startSeconds = Now();
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(m_path.c_str()) != 0) _exit(125);
@@ -178,13 +183,19 @@ RunOutcome RunDir::Run(const RunOptions& options) const {
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    if (errFd >= 0) close(errFd);
+    run.pid = pid;
+    return run;
+}
+
+RunOutcome Running::Wait(double timeoutSeconds) {
+    RunOutcome out;
     int status = 0;
     rusage usage{};
     for (;;) {
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid || done < 0) break;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed > options.timeoutSeconds) {
+        if (Now() - startSeconds > timeoutSeconds) {
             out.timedOut = true;
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
@@ -192,17 +203,18 @@ RunOutcome RunDir::Run(const RunOptions& options) const {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.seconds = Now() - startSeconds;
     out.peakKb = usage.ru_maxrss;
     out.signaled = WIFSIGNALED(status);
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (out.signaled ? WTERMSIG(status) : 0);
-    if (errFd >= 0) {
-        close(errFd);
+    if (!errName.empty()) {
         out.err = ReadAll(errName);
-        unlink(errName);
+        unlink(errName.c_str());
     }
     return out;
 }
+
+RunOutcome RunDir::Run(const RunOptions& options) const { return Start(options).Wait(options.timeoutSeconds); }
 
 namespace {
 void SnapshotInto(const std::string& root, const std::string& rel, Tree& tree) {

@@ -25,6 +25,15 @@ struct RunOutcome {
     std::string err;
 };
 
+// A game started and not yet waited for.
+struct Running {
+    int pid = -1;
+    std::string errName;  // its standard error goes here
+    double startSeconds = 0;
+    // Waits for the end (killing it at the deadline) and collects the outcome.
+    RunOutcome Wait(double timeoutSeconds = 10);
+};
+
 class RunDir {
 public:
     RunDir();  // a fresh directory with a copy of the generated data/ and an empty outside/
@@ -42,6 +51,8 @@ public:
     bool MountFullData();
 
     RunOutcome Run(const RunOptions& options = RunOptions()) const;
+    // The same run, started in the background.
+    Running Start(const RunOptions& options = RunOptions()) const;
 
 private:
     std::string m_path;

@@ -25,11 +25,17 @@
 
 namespace {
 
-const std::string kTableA = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\nED\t10000\n";
-const std::string kTableB = "ZED\t9000000\nYVE\t800000\nXAV\t70000\nWIN\t6000\nVIC\t500\n";
+// What each game starts from, and the table it saves once it has added
+// the score kScore (unnamed) to it.
+const std::string kStartA = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\n\t0\n";
+const std::string kStartB = "ZED\t9000000\nYVE\t800000\nXAV\t70000\nWIN\t6000\n\t0\n";
+const std::string kTableA = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\n\t100\n";
+const std::string kTableB = "ZED\t9000000\nYVE\t800000\nXAV\t70000\nWIN\t6000\n\t100\n";
+constexpr int kScore = 100;
 
-// A game's score board that loads `table` (from memory) and saves it to
-// `path` on disk, again and again, until it is killed.
+// A game's score board that loads a start table (served from memory, also
+// to the save's second look, so it never merges), adds kScore and saves
+// to `path` on disk, again and again, until it is killed.
 [[noreturn]] void SaveForever(const std::string& path, const std::string& first, const std::string& second) {
     CFrameTimer timer;
     CKeyboard keyboard;
@@ -39,8 +45,10 @@ const std::string kTableB = "ZED\t9000000\nYVE\t800000\nXAV\t70000\nWIN\t6000\nV
         File_SetMemoryFile(path.c_str(), table.data(), table.size());
         CScoreBoard board;
         board.Load(&timer, &keyboard, &font, &font, path.c_str());
-        File_ClearMemoryFiles();
+        board.DrawScore(kScore);
+        if (!board.InsertScore()) _exit(125);
         board.Save();
+        File_ClearMemoryFiles();
     }
 }
 
@@ -83,7 +91,7 @@ TEST_F(KillTest, AKilledSaveLeavesTheOldOrTheNewTable) {
     std::mt19937 random(12345);
     const int kills = Kills();
     for (int k = 0; k < kills; ++k) {
-        const pid_t pid = Spawn(table, kTableA, kTableB);
+        const pid_t pid = Spawn(table, kStartA, kStartB);
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 3000));
         kill(pid, SIGKILL);
@@ -94,7 +102,7 @@ TEST_F(KillTest, AKilledSaveLeavesTheOldOrTheNewTable) {
     }
     int cut = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Data()))
-        cut += e.path().filename().string().rfind("hiscores.dat.", 0) == 0;
+        cut += e.path().filename().string().rfind("hiscores.dat.", 0) == 0 && e.path().filename() != "hiscores.dat.lock";
     std::printf("%d kills, %d left a temporary file behind\n", kills, cut - 1);
     // The next start, with whatever the killed saves left in data/.
     const files::RunOutcome run = dir.Run();
@@ -103,8 +111,8 @@ TEST_F(KillTest, AKilledSaveLeavesTheOldOrTheNewTable) {
 }
 
 TEST_F(KillTest, TwoGamesSavingAtOnceLeaveOneWholeTable) {
-    const pid_t a = Spawn(table, kTableA, kTableA);
-    const pid_t b = Spawn(table, kTableB, kTableB);
+    const pid_t a = Spawn(table, kStartA, kStartA);
+    const pid_t b = Spawn(table, kStartB, kStartB);
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);

@@ -17,10 +17,17 @@
 namespace {
 using files::RunDir;
 
-// The game rewrites the table in its own layout, so the saved file differs
-// from this one and shows that a save happened.
-const char kOldTable[] = "ANN\t0050000\r\nBOB\t40000\r\nCY\t30000\r\nDEE\t20000\r\nED\t10000\r\n";
-const char kNewTable[] = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\nED\t10000\n";
+// The demos' table: the recorded game of name.rec beats its fourth row and
+// names it BOT 7, so the game has a row to save (a game that adds none
+// writes nothing). The saved file has the game's own layout.
+const char kOldTable[] = "KESTREL\t0009000\r\nMOSS\t6000\r\nJUNO\t3000\r\nPIP\t1500\r\nWREN\t500\r\n";
+const char kNewTable[] = "KESTREL\t9000\nMOSS\t6000\nJUNO\t3000\nBOT 7\t1800\nPIP\t1500\n";
+
+files::RunOptions NameGame() {
+    files::RunOptions options;
+    options.args = "--script " VX_SOURCE_DIR "/tests/demos/name.rec";
+    return options;
+}
 // The name today's save used, and so the first a hostile user would take.
 const char kTempName[] = "hiscores.dat.new";
 
@@ -66,6 +73,20 @@ const SaveCase kCases[] = {
          return chmod(d.Data(kTempName).c_str(), 0444) == 0;
      },
      true, ""},
+    {"LockIsSymlinkToAFileOutside",
+     [](RunDir& d) {
+         files::WriteAll(d.Outside("victim.txt"), "not a lock\n");
+         Own(d.Outside("victim.txt"));
+         return symlink("../outside/victim.txt", d.Data("hiscores.dat.lock").c_str()) == 0;
+     },
+     true, ""},
+    {"LockIsFifo",
+     [](RunDir& d) {
+         if (mkfifo(d.Data("hiscores.dat.lock").c_str(), 0666) != 0) return false;
+         Own(d.Data("hiscores.dat.lock"));
+         return true;
+     },
+     true, ""},
     {"TableIsSymlinkToATableOutside",
      [](RunDir& d) {
          files::WriteAll(d.Outside("scores.dat"), kOldTable);
@@ -93,7 +114,7 @@ TEST_P(SaveTest, OldTableOrWholeNewOneAndNothingElseTouched) {
     if (!c.plant(dir)) GTEST_SKIP() << c.name << " cannot be set up here (a tmpfs needs root)";
     const files::Tree before = files::Snapshot(dir.Path());
 
-    const files::RunOutcome run = dir.Run();
+    const files::RunOutcome run = dir.Run(NameGame());
     ASSERT_FALSE(run.timedOut) << "the game hung at quit";
     EXPECT_LT(run.seconds, 5.0);
     EXPECT_FALSE(run.signaled) << run.err;
@@ -110,11 +131,53 @@ TEST_P(SaveTest, OldTableOrWholeNewOneAndNothingElseTouched) {
         EXPECT_NE(std::string::npos, run.err.find(c.reason)) << run.err;
     }
     // Only the table may change, and only to the whole new one: no file
-    // outside data/, nothing planted, no temporary file left behind.
-    EXPECT_EQ("", files::TreeDiff(want, files::Snapshot(dir.Path())));
+    // outside data/, nothing planted, no temporary file left behind; only
+    // the (empty) lock file the saves share may appear.
+    const files::Tree after = files::Snapshot(dir.Path());
+    const auto lock = after.find("data/hiscores.dat.lock");
+    if (lock != after.end() && !want.count(lock->first) && lock->second.rfind("file ", 0) == 0 &&
+        lock->second.size() >= 2 && lock->second.compare(lock->second.size() - 2, 2, ": ") == 0)
+        want[lock->first] = lock->second;
+    EXPECT_EQ("", files::TreeDiff(want, after));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtTheTemporaryNameAndTheTable, SaveTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A run that adds no row writes nothing, so a table that cannot be written
+// costs it nothing at the end: it is said once, at the start, with the
+// table's real place and the reason.
+TEST(UnwritableTable, ARunThatAddsNoRowEndsNormallyAndSaysSoOnceAtTheStart) {
+    if (!files::HaveGame()) GTEST_SKIP() << "vornix-headless or the generated data missing";
+    if (geteuid() == 0 && !files::RunsAsOtherUser()) GTEST_SKIP() << "root writes everything";
+    const struct {
+        const char* name;
+        const char* chmodTarget;  // under the run directory
+        const char* reason;
+    } cases[] = {
+        {"read-only table", "data/hiscores.dat", "it is read-only"},
+        {"read-only data directory", "data", "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDir dir;
+        files::WriteAll(dir.Data("hiscores.dat"), kOldTable);
+        ASSERT_EQ(0, chmod((dir.Path() + "/" + c.chmodTarget).c_str(), c.chmodTarget[4] ? 0444 : 0555));
+        const files::RunOutcome run = dir.Run();
+        EXPECT_EQ(0, run.status) << run.err;
+        const std::string said = "data\\hiscores.dat cannot be saved! (" + dir.Data("hiscores.dat") + ": " + c.reason + ")";
+        const size_t at = run.err.find(said);
+        EXPECT_NE(std::string::npos, at) << run.err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(std::string::npos, run.err.find("cannot be saved", at + said.size())) << run.err;
+        }
+        EXPECT_EQ(kOldTable, files::ReadAll(dir.Data("hiscores.dat")));
+        chmod(dir.Data().c_str(), 0755);
+    }
+}
 
 }  // namespace

@@ -54,19 +54,12 @@ constexpr int kWalkPass = 160;
 constexpr int kWalkScore = 20;
 inline std::string WalkLeftGame() { return StartGame() + Down(kWalkPass, "LEFT"); }
 
-// Tables (the game rewrites them in its own layout, with LF line ends).
+// Tables (in CR LF layout, which a save rewrites with LF line ends; a game
+// that adds no row writes nothing).
 // Every row beats the short game:
 inline const char* HighTable() { return "ANNA\t5000\r\nBEN\t4000\r\nCARL\t3000\r\nDORA\t2000\r\nEMIL\t1000\r\n"; }
 // The short game's 20 points tie row 2 and go below it:
 inline const char* LowTable() { return "AAA\t50\r\nBBB\t40\r\nCCC\t20\r\nDDD\t10\r\nEEE\t5\r\n"; }
-// How the game writes a table back.
-inline std::string Saved(const std::string& table) {
-    std::string out;
-    for (char c : table)
-        if (c != '\r') out += c;
-    return out;
-}
-
 // Trace queries ------------------------------------------------------------------
 
 // The line of a pass (passes count from 1); throws when the run was shorter,

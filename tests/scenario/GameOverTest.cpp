@@ -36,7 +36,7 @@ TEST(GameOver, FollowsTheLastLifeFor400FramesThenTheHighScorePage) {
     EXPECT_EQ(At(r, g + 400).state, STATE_TITLE_HISCORES);
     EXPECT_EQ(Span(r, g + 400), 400);
     EXPECT_EQ(At(r, g + 800).state, STATE_TITLE_CREDITS);
-    EXPECT_EQ(s.ReadData("hiscores.dat"), Saved(HighTable()));
+    EXPECT_EQ(s.ReadData("hiscores.dat"), HighTable()) << "a game that added no row writes nothing";
 }
 
 TEST(GameOver, ANewPressOfReturnSpaceOrEscapeEndsItAtOnce) {

@@ -142,7 +142,7 @@ TEST(Pause, YesAbandonsTheGameForTheHighScorePage) {
         EXPECT_EQ(At(r, 620).state, STATE_TITLE_CREDITS);
         EXPECT_EQ(SoundPass(r, SND_REG_PILL, "resume"), -1) << "a paused effect went on";
         EXPECT_EQ(FirstPass(r, STATE_NAME_ENTRY), -1);
-        EXPECT_EQ(s.ReadData("hiscores.dat"), Saved(LowTable()));
+        EXPECT_EQ(s.ReadData("hiscores.dat"), LowTable()) << "a game that added no row writes nothing";
     }
 }
 

@@ -26,8 +26,9 @@ TEST(Quit, LeftAltThenTabEndsTheRunInThatPassSavingTheTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scenario s;
-        // A table the game did not write: it comes back in the game's layout.
-        s.WriteData("hiscores.dat", "Q Z\t777\r\nRHO\t66\r\nSIGMA\t55\r\nTAU\t44\r\n\t3\r\n");
+        // No row added: the table stays byte for byte, in its own layout.
+        const char* table = "Q Z\t777\r\nRHO\t66\r\nSIGMA\t55\r\nTAU\t44\r\n\t3\r\n";
+        s.WriteData("hiscores.dat", table);
         const RunResult r = s.Run(c.script, Passes(c.passes));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         if (c.tabPass == 0) {
@@ -40,6 +41,6 @@ TEST(Quit, LeftAltThenTabEndsTheRunInThatPassSavingTheTable) {
                 EXPECT_EQ(At(r, c.tabPass - 1).state, c.stateBefore);
             }
         }
-        EXPECT_EQ(s.ReadData("hiscores.dat"), "Q Z\t777\nRHO\t66\nSIGMA\t55\nTAU\t44\n\t3\n");
+        EXPECT_EQ(s.ReadData("hiscores.dat"), table);
     }
 }

@@ -57,5 +57,5 @@ TEST(RecordedTable, ARecordingReplaysAgainstItsOwnTableNotTheMachines) {
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(FirstPass(plain, STATE_NAME_ENTRY), -1);
     EXPECT_NE(TraceText(before), TraceText(played));
-    EXPECT_EQ(before.ReadData("hiscores.dat"), Saved(HighTable())) << "and is saved as it always was";
+    EXPECT_EQ(before.ReadData("hiscores.dat"), HighTable()) << "and, with no row added, left as it was";
 }

@@ -29,7 +29,7 @@ TEST(Silent, WithoutASoundDeviceTheGameRunsAndReportsNoSound) {
     EXPECT_EQ(sounds, 0);
     EXPECT_GT(played, 150);
     EXPECT_EQ(run.Passes().back().probe.score, kWalkScore) << "the pills were not eaten";
-    EXPECT_EQ(run.ReadData("hiscores.dat"), Saved(HighTable())) << "the run did not end the orderly way";
+    EXPECT_EQ(run.ReadData("hiscores.dat"), HighTable()) << "a game that added no row writes nothing";
 }
 
 TEST(Silent, TheSameGameWithASoundDeviceReportsItsSounds) {

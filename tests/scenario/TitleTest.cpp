@@ -123,7 +123,7 @@ TEST(Title, EscapeOrAClickOnExitClicksAndEndsTheRunSavingTheTable) {
         ASSERT_EQ(r.trace.size(), 10u) << "the run did not end in the pass of the quit";
         EXPECT_EQ(r.trace.back().state, STATE_QUIT);
         EXPECT_TRUE(r.trace.back().HasSound(SND_BONUS_EAT, "start"));
-        EXPECT_EQ(s.ReadData("hiscores.dat"), Saved(HighTable()));
+        EXPECT_EQ(s.ReadData("hiscores.dat"), HighTable()) << "a game that added no row writes nothing";
     }
 }
 

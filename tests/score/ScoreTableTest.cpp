@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ScoreTestSupport.h"
+#include "platform/InputDevice.h"
 
 namespace {
 
@@ -137,18 +138,22 @@ TEST_F(ScoreBoardTest, InsertedRowShowsItsScoreAndNameEntryStartsEmpty) {
 
 TEST_F(ScoreBoardTest, SaveWritesTheFileLayoutAndReadsBackTheSame) {
     const std::string path = DiskPath("hiscores.dat");
-    WriteBytes(path, "BOB\t700\r\n\t500\r\nCY\t30\r\nDEE\t20\r\nED\t10\r\n");
+    const std::string old = "BOB\t700\r\n\t500\r\nCY\t30\r\nDEE\t20\r\nED\t10\r\n";
+    WriteBytes(path, old);
     board.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
+    // Nothing added: nothing written.
     ASSERT_EQ(board.Save(), 1);
-    EXPECT_EQ(ReadBytes(path), "BOB\t700\n\t500\nCY\t30\nDEE\t20\nED\t10\n");
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
-        EXPECT_EQ(entry.path().filename(), "hiscores.dat");
+    EXPECT_EQ(ReadBytes(path), old);
 
     // A new row whose name was never confirmed is written with an empty name.
     board.DrawScore(25);
     ASSERT_EQ(board.InsertScore(), 1);
     ASSERT_EQ(board.Save(), 1);
     EXPECT_EQ(ReadBytes(path), "BOB\t700\n\t500\nCY\t30\n\t25\nDEE\t20\n");
+    // Beside it only the lock file every save shares.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_TRUE(entry.path().filename() == "hiscores.dat" || entry.path().filename() == "hiscores.dat.lock")
+            << entry.path();
 
     CScoreBoard again;
     again.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
@@ -171,9 +176,10 @@ TEST_F(ScoreBoardTest, AFailedSaveLeavesTheOldFileWhole) {
         EXPECT_EQ(board.Save(), 0) << budget;
         File_FailWritesAfter(-1);
         EXPECT_EQ(ReadBytes(path), old) << budget;
-        // No temporary file is left beside it.
+        // No temporary file is left beside it (the lock file stays).
         for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
-            EXPECT_EQ(entry.path().filename(), "hiscores.dat") << budget;
+            EXPECT_TRUE(entry.path().filename() == "hiscores.dat" || entry.path().filename() == "hiscores.dat.lock")
+                << budget << " " << entry.path();
     }
     EXPECT_EQ(board.Save(), 1);
     EXPECT_EQ(ReadBytes(path), table);
@@ -183,8 +189,11 @@ TEST_F(ScoreBoardTest, SaveIntoAMissingDirectoryFailsWithoutTouchingAnything) {
     const std::string path = DiskPath("hiscores.dat");
     WriteBytes(path, kFiveRows);
     board.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
+    board.DrawScore(60000);
+    ASSERT_EQ(board.InsertScore(), 1);
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
     EXPECT_EQ(board.Save(), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path()));
     CScoreBoard neverLoaded;
     EXPECT_EQ(neverLoaded.Save(), 0);
 }
@@ -207,6 +216,82 @@ TEST_F(ScoreBoardTest, LoadFailures) {
     for (const Case& c : cases) {
         CScoreBoard b;
         EXPECT_EQ(FatalMessageOf([&] { b.Load(&timer, c.keyboard, c.font, c.bonus, c.path); }), c.message);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two games on one table: each save takes what the other saved since and
+// puts its own new rows into it by the insertion rule.
+class SharedTableTest : public ScoreBoardTest {
+protected:
+    // Inserts `score` on `b` and confirms it under a one-letter name.
+    void AddRow(CScoreBoard& b, int score, int letterKey) {
+        b.DrawScore(score);
+        ASSERT_EQ(b.InsertScore(), 1) << score;
+        KeyFrame({letterKey});
+        b.EnterName();
+        KeyFrame({});
+        b.EnterName();
+        KeyFrame({SC_RETURN});
+        ASSERT_EQ(b.EnterName(), 1);
+        KeyFrame({});
+    }
+};
+
+TEST_F(SharedTableTest, EachSaveMergesTheOtherGamesRowsByTheInsertionRule) {
+    const std::string base = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\nED\t10000\n";
+    struct Row {
+        int score;
+        int key;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> theirs;  // saved by the other game first
+        std::vector<Row> mine;    // then saved by this one
+        const char* file;
+    } cases[] = {
+        {"an idle game keeps the other's row", {{45000, SC_B}}, {},
+         "ANN\t50000\nB\t45000\nBOB\t40000\nCY\t30000\nDEE\t20000\n"},
+        {"both rows, in score order", {{45000, SC_B}}, {{35000, SC_M}},
+         "ANN\t50000\nB\t45000\nBOB\t40000\nM\t35000\nCY\t30000\n"},
+        {"mine above theirs", {{15000, SC_B}}, {{60000, SC_M}},
+         "M\t60000\nANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\n"},
+        {"an equal score goes below the row already saved", {{35000, SC_B}}, {{35000, SC_M}},
+         "ANN\t50000\nBOB\t40000\nB\t35000\nM\t35000\nCY\t30000\n"},
+        {"mine pushed out by theirs", {{70000, SC_B}, {65000, SC_C}, {60000, SC_D}, {55000, SC_E}}, {{12000, SC_M}},
+         "B\t70000\nC\t65000\nD\t60000\nE\t55000\nANN\t50000\n"},
+        {"two of mine, one of theirs between", {{45000, SC_B}}, {{48000, SC_M}, {42000, SC_N}},
+         "ANN\t50000\nM\t48000\nB\t45000\nN\t42000\nBOB\t40000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = DiskPath("hiscores.dat");
+        WriteBytes(path, base);
+        CScoreBoard mine, theirs;
+        mine.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
+        theirs.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
+        for (const Row& r : c.theirs) AddRow(theirs, r.score, r.key);
+        ASSERT_EQ(theirs.Save(), 1);
+        for (const Row& r : c.mine) AddRow(mine, r.score, r.key);
+        ASSERT_EQ(mine.Save(), 1) << mine.GetSaveError();
+        EXPECT_EQ(ReadBytes(path), c.file);
+        // The board shows the merged table, and a fresh start reads the same.
+        CScoreBoard next;
+        next.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
+        if (!c.mine.empty()) {
+            EXPECT_EQ(Rows(mine), Rows(next));
+        }
+        // Saved once: the next save has nothing to add and writes nothing,
+        // even over a table someone else changed since.
+        WriteBytes(path, base);
+        ASSERT_EQ(mine.Save(), 1);
+        EXPECT_EQ(ReadBytes(path), base);
+        mine.Release();
+        theirs.Release();
+        next.Release();
     }
 }
 
