@@ -24,5 +24,6 @@ public:
     bool Held() const { return m_fd >= 0; }
 
 private:
-    int m_fd = -1;
+    int m_fd = -1;             // held when >= 0
+    void* m_handle = nullptr;  // the lock file where descriptors are not used
 };

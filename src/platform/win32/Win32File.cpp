@@ -185,6 +185,7 @@ std::string UniqueSuffix() {
 
 bool RemoveScratchDir(const std::string& dir) {
     DeleteFileW(Wide(dir + "hiscores.dat").c_str());
+    DeleteFileW(Wide(dir + "hiscores.dat.lock").c_str());
     return RemoveDirectoryW(Wide(dir).c_str()) != 0;
 }
 }  // namespace
@@ -311,6 +312,28 @@ bool File_Replace(const char* gamePath, const void* data, size_t size, std::stri
         DeleteFileW(temp.c_str());  // ours: created above
         return fail(Win32_ErrorText(error));
     }
+    return true;
+}
+
+bool File_CanReplace(const char* gamePath, std::string* reason) {
+    auto fail = [reason](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    if (FindMemoryFile(gamePath)) return true;  // a test's file
+    const std::string target = NativePath(gamePath, true);
+    if (target.empty()) return fail("no directory for it");
+    const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return fail("it is a symbolic link");
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return fail("it is not a regular file");
+        if (attributes & FILE_ATTRIBUTE_READONLY) return fail("it is read-only");
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return fail(Win32_ErrorText(GetLastError()));
+    }
+    const size_t slash = target.find_last_of("\\/");
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
+    if (!IsDirectory(dir.empty() ? "\\" : dir)) return fail("its directory is missing");
     return true;
 }
 
