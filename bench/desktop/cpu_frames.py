@@ -21,6 +21,12 @@ and the share of presents the emulated display itself let go more than
     cpu_frames.py --game build/vornix --data build/run/data [--seconds 30]
                   [--screen 1920x1080] [--config software,vsync ...]
 
+--mode: how the game runs (repeatable; default live): live, trace (--trace
+FILE), record (--record FILE), demo (--play-demo of tests/demos/level1.rec:
+its first minute stands for both phases, no keys pressed). Every set-up is
+run in every mode, the modes of a set-up one after another, so a recorded
+game and the live one are measured side by side.
+
 --floor: after each set-up, the same figures for sleep_floor.c, the frame
 clock's sleep without the game (no X, no SDL): the floor this machine puts
 under the period at that time.
@@ -63,6 +69,14 @@ CONFIGS = {
     "opengl,display60": {"SDL_RENDER_DRIVER": "opengl", "SDL_RENDER_VSYNC": "0", "VX_DISPLAY_HZ": "60"},
     "opengl,display144": {"SDL_RENDER_DRIVER": "opengl", "SDL_RENDER_VSYNC": "0", "VX_DISPLAY_HZ": "144"},
 }
+HERE_DEMO = os.path.join(HERE, "..", "..", "tests", "demos", "level1.rec")
+# name: (extra arguments, given a scratch directory; whether Return starts the play phase)
+MODES = {
+    "live": (lambda work: [], True),
+    "trace": (lambda work: ["--trace", os.path.join(work, "trace.jsonl")], True),
+    "record": (lambda work: ["--record", os.path.join(work, "game.rec")], True),
+    "demo": (lambda work: ["--play-demo", os.path.abspath(HERE_DEMO)], False),
+}
 FRAME_MS = 15.0
 SLACK_MS = 0.5
 
@@ -94,7 +108,7 @@ def build_floor(out_dir):
 def floor_row(tool, seconds):
     words = subprocess.run([tool, str(seconds)], check=True, stdout=subprocess.PIPE).stdout.decode().split()
     f = {k: float(v) for k, v in zip(words[::2], words[1::2])}
-    return "| floor: sleep_floor, no game | - | - | %.2f ms | %.2f ms | %.2f ms | %.1f ms | %.2f %% (> 15.50 ms) | - | - | - |" % (
+    return "| floor: sleep_floor, no game | - | - | - | %.2f ms | %.2f ms | %.2f ms | %.1f ms | %.2f %% (> 15.50 ms) | - | - | - |" % (
         f["median"], f["p1"], f["p99"], f["max"], f["over"])
 
 
@@ -133,7 +147,7 @@ def xdotool(display, *words):
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
 
 
-def measure(game, data, display, env_extra, seconds, shim, work, phases):
+def measure(game, data, display, env_extra, seconds, shim, work, phases, mode="live"):
     run_dir = os.path.join(work, "run")
     shutil.rmtree(run_dir, ignore_errors=True)
     os.makedirs(run_dir)
@@ -143,7 +157,8 @@ def measure(game, data, display, env_extra, seconds, shim, work, phases):
                XDG_DATA_HOME=os.path.join(work, "xdg"))
     env.pop("WAYLAND_DISPLAY", None)
     env.update(env_extra)
-    proc = subprocess.Popen([os.path.abspath(game)], cwd=run_dir, env=env, stdout=subprocess.DEVNULL,
+    mode_args, press_return = MODES[mode]
+    proc = subprocess.Popen([os.path.abspath(game)] + mode_args(work), cwd=run_dir, env=env, stdout=subprocess.DEVNULL,
                             stderr=open(os.path.join(work, "game.log"), "w"))
     window = ""
     deadline = time.monotonic() + 10
@@ -158,7 +173,7 @@ def measure(game, data, display, env_extra, seconds, shim, work, phases):
     time.sleep(2.0)
     results = {}
     for phase in phases:
-        if phase == "play":
+        if phase == "play" and press_return:
             xdotool(display, "keydown", "Return")
             time.sleep(0.1)
             xdotool(display, "keyup", "Return")
@@ -213,6 +228,7 @@ def main():
     ap.add_argument("--config", action="append")
     ap.add_argument("--budget", type=float)
     ap.add_argument("--floor", action="store_true")
+    ap.add_argument("--mode", action="append", choices=sorted(MODES))
     args = ap.parse_args()
     if not shutil.which("xdotool"):
         print("SKIPPED: xdotool is not installed")
@@ -238,15 +254,16 @@ def main():
                     print("measuring again: a miss must repeat to count")
             return 1
         print("screen %s, %.0f s per phase; the periods: title, play" % (args.screen, args.seconds))
-        print("| set-up | title CPU | play CPU | period median | p1 | p99 | longest | over the goal "
+        print("| set-up | mode | title CPU | play CPU | period median | p1 | p99 | longest | over the goal "
               "| passes that slept | most clock reads a pass | emulated flips late |")
-        print("|---|---|---|---|---|---|---|---|---|---|---|")
-        for name in args.config or list(CONFIGS):
-            res = measure(args.game, args.data, display, CONFIGS[name], args.seconds, shim, work, ["title", "play"])
+        print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+        for name, mode in [(n, m) for n in args.config or list(CONFIGS) for m in args.mode or ["live"]]:
+            res = measure(args.game, args.data, display, CONFIGS[name], args.seconds, shim, work, ["title", "play"],
+                          mode)
             def each(k, form):
                 return " / ".join(form % res[p][k] if k in res[p] else "-" for p in ("title", "play"))
-            print("| %s | %.1f %% | %.1f %% | %s ms | %s ms | %s ms | %s ms | %s (> %.2f ms) | %s | %s | %s |" % (
-                name, res["title"]["cpu"] * 100, res["play"]["cpu"] * 100, each("median", "%.2f"),
+            print("| %s | %s | %.1f %% | %.1f %% | %s ms | %s ms | %s ms | %s ms | %s (> %.2f ms) | %s | %s | %s |" % (
+                name, mode, res["title"]["cpu"] * 100, res["play"]["cpu"] * 100, each("median", "%.2f"),
                 each("p1", "%.2f"), each("p99", "%.2f"), each("max", "%.1f"), each("over", "%.2f %%"),
                 goal_ms(CONFIGS[name]), each("slept", "%.0f %%"), each("reads", "%d"),
                 each("late", "%.2f %%")), flush=True)

@@ -49,3 +49,94 @@ TEST(DesktopTicks, ASleepEndsInTheTickAfterTheAskedTime) {
         EXPECT_GE(Sys_GetTickCount() - before, ms + 1) << "slept " << ms;
     }
 }
+
+namespace {
+// A desktop counted in microseconds: the desktop tick now, how often the
+// steady clock asked for it, and sleeps that wake `lateUs` after the start
+// of the tick they wait for.
+struct FakeDesktop {
+    uint64_t us = 0;
+    int asked = 0;
+    uint64_t lateUs = 0;
+    uint64_t Tick() {
+        ++asked;
+        return us / 1000;
+    }
+    void SleepUntil(uint64_t tick) {
+        if (us < tick * 1000) us = tick * 1000 + lateUs;
+    }
+};
+
+// One pass of the game's main loop on the steady clock, with the frame
+// clock's reads (CFrameTimer: the start, the end, a sleep to one tick short
+// of 15, the read after it, and a spin while short) and the frame counter's
+// read every tenth frame; `workUs` of real work between the start and the
+// end. Returns the time the frame was let go.
+uint64_t SteadyPass(PSteadyClock& clock, FakeDesktop& desk, uint64_t workUs, bool counterRead) {
+    auto tick = [&desk] { return desk.Tick(); };
+    const uint32_t start = clock.Read(tick);
+    desk.us += workUs;
+    uint32_t elapsed = clock.Read(tick) - start;
+    if (elapsed < 15) {
+        desk.SleepUntil(clock.Sleep(15 - elapsed - 1, tick));
+        elapsed = clock.Read(tick) - start;
+    }
+    while (elapsed < 15) elapsed = clock.Read(tick) - start;
+    const uint64_t end = desk.us;
+    if (counterRead) clock.Read(tick);
+    clock.EndPass();
+    return end;
+}
+}  // namespace
+
+TEST(SteadyClock, FramesLastFifteenMillisecondsAndTheTicksAreTheHeadlessOnes) {
+    struct Case {
+        uint64_t workUs, lateUs;
+    } cases[] = {{100, 50}, {900, 200}, {3000, 0}, {13500, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.workUs << " us of work, waking " << c.lateUs << " us late");
+        PSteadyClock clock;
+        FakeDesktop desk;
+        desk.us = 123456;
+        desk.lateUs = c.lateUs;
+        uint64_t lastEnd = 0;
+        for (int frame = 1; frame <= 40; ++frame) {
+            const uint32_t before = clock.ticks;
+            const int askedBefore = desk.asked;
+            const uint64_t end = SteadyPass(clock, desk, c.workUs, frame % 10 == 0);
+            // The headless machine's ticks: three reads, a sleep of 13, and
+            // the counter's read.
+            EXPECT_EQ(clock.ticks - before, frame % 10 == 0 ? 17u : 16u) << "frame " << frame;
+            // The desktop is asked once a pass (and once more to sleep): no spin.
+            EXPECT_LE(desk.asked - askedBefore, 1) << "frame " << frame;
+            if (frame > 1) {
+                EXPECT_EQ(end - lastEnd, 15000u) << "frame " << frame;
+            }
+            lastEnd = end;
+        }
+    }
+}
+
+TEST(SteadyClock, ALongPassWaitsNothingAndTheNextIsNotShortened) {
+    PSteadyClock clock;
+    FakeDesktop desk;
+    uint64_t end = SteadyPass(clock, desk, 100, false);
+    const uint64_t longEnd = SteadyPass(clock, desk, 40000, false);
+    EXPECT_EQ(longEnd - end, 40000u) << "the long pass waited after its work";
+    end = SteadyPass(clock, desk, 100, false);
+    EXPECT_EQ(end - longEnd, 15000u) << "the pass after a long one caught up";
+}
+
+TEST(SteadyClock, ASleepEndsWhereTheDesktopSleepWould) {
+    // The title's 500 ms before the program ends: from the pass's first
+    // read, to the tick after.
+    PSteadyClock clock;
+    FakeDesktop desk;
+    desk.us = 7300;
+    auto tick = [&desk] { return desk.Tick(); };
+    const uint32_t start = clock.Read(tick);
+    desk.us += 200;
+    desk.SleepUntil(clock.Sleep(500, tick));
+    EXPECT_EQ(desk.us, 508000u);
+    EXPECT_EQ(clock.Read(tick) - start, 501u);
+}

@@ -115,6 +115,41 @@ TEST_P(SdlVideoPlans, ChangedRowsAndSkippedFramesShowWhatAFullPresentShows) {
 INSTANTIATE_TEST_SUITE_P(FullScreenAndWindow, SdlVideoPlans, ::testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "FullScreen" : "Window"; });
 
+// The software renderer named by the player draws into the window surface
+// directly (SDL would put that surface on the screen through GL); a
+// framebuffer setting of the player's, and any other renderer, are kept.
+TEST_F(SdlVideoTest, TheNamedSoftwareRendererDrawsIntoTheWindowWithoutGl) {
+    const struct {
+        const char* renderer;     // SDL_RENDER_DRIVER, null: unset
+        const char* framebuffer;  // SDL_FRAMEBUFFER_ACCELERATION, null: unset
+        const char* after;        // the framebuffer setting SDL then reads
+    } cases[] = {
+        {"software", nullptr, "0"},
+        {"SOFTWARE", nullptr, "0"},
+        {"software", "1", "1"},
+        {"software", "opengl", "opengl"},
+        {nullptr, nullptr, nullptr},  // on the dummy driver: no GL to look at
+        {"opengl", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "renderer " << (c.renderer ? c.renderer : "(unset)") << ", framebuffer "
+                                        << (c.framebuffer ? c.framebuffer : "(unset)"));
+        if (c.renderer) setenv("SDL_RENDER_DRIVER", c.renderer, 1);
+        if (c.framebuffer) setenv("SDL_FRAMEBUFFER_ACCELERATION", c.framebuffer, 1);
+        PVideo* video = Video_Open(Sys_GetMainWindow());
+        EXPECT_NE(video, nullptr);
+        const char* after = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        if (c.after)
+            EXPECT_STREQ(after, c.after);
+        else
+            EXPECT_EQ(after, nullptr) << after;
+        Video_Close(video);
+        unsetenv("SDL_RENDER_DRIVER");
+        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -13,10 +13,8 @@
 namespace {
 struct Steady {
     bool on = false;
-    uint32_t ticks = 0;
+    PSteadyClock clock;
     uint32_t mixedTicks = 0;  // the clock when the sounds' play state last moved
-    uint64_t anchorCounter = 0;
-    uint32_t anchorTicks = 0;
 };
 Steady g_steady;
 
@@ -45,27 +43,6 @@ struct Replay {
 };
 Replay g_replay;
 
-// A lead of real time beyond this is forgotten rather than caught up: after
-// a stall the game goes on at its pace instead of racing.
-constexpr uint64_t kMaxLeadMs = 100;
-
-// Waits until real time has reached the steady clock.
-void Hold() {
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t due = g_steady.anchorCounter + uint64_t(uint32_t(g_steady.ticks - g_steady.anchorTicks)) * freq / 1000;
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (now > due + kMaxLeadMs * freq / 1000) {
-        g_steady.anchorCounter = now;
-        g_steady.anchorTicks = g_steady.ticks;
-        return;
-    }
-    while (now < due) {
-        // Sleep while more than 2 ms are left; spin the rest, as the frame
-        // clock itself would.
-        if (due - now > 2 * freq / 1000) SDL_Delay(1);
-        now = SDL_GetPerformanceCounter();
-    }
-}
 // The desktop's tick count is taken from the high-resolution counter, not
 // from SDL's millisecond count: measured here, that one had a tick a second
 // 2 ms long and another a fraction of a millisecond, so a frame a second
@@ -88,16 +65,17 @@ uint64_t CounterSinceOrigin() {
     return now - g_ticks.origin;
 }
 
-// Sleeps at least `ms`, and on until the tick after that has begun. The
-// frame clock sleeps to one tick before its deadline and spins the rest of
-// the way: waking as the next tick begins leaves it nothing to spin, and the
-// next frame's start, read a few microseconds later, falls in that same
-// tick, so the frames end 15 ms apart. One sleep to the exact start of the
-// tick: the wake is late only by the system's timer slack.
-void SleepIntoNextTick(uint32_t ms) {
-    uint64_t now = CounterSinceOrigin();
+uint64_t DesktopTick() { return Ticks_At(CounterSinceOrigin(), g_ticks.freq); }
+
+// Sleeps until `tick` has begun. The frame clock sleeps to one tick before
+// its deadline and spins the rest of the way: waking as the next tick begins
+// leaves it nothing to spin, and the next frame's start, read a few
+// microseconds later, falls in that same tick, so the frames end 15 ms
+// apart. One sleep to the exact start of the tick: the wake is late only by
+// the system's timer slack.
+void SleepUntilTick(uint64_t tick, uint64_t now) {
     const uint64_t freq = g_ticks.freq;
-    const uint64_t due = Ticks_Start(Ticks_At(now, freq) + ms + 1, freq);
+    const uint64_t due = Ticks_Start(tick, freq);
     while (now < due) {
         const uint64_t left = due - now;
         const timespec wait = {static_cast<time_t>(left / freq),
@@ -119,25 +97,25 @@ uint64_t Ticks_Start(uint64_t tick, uint64_t freq) {
 void Sys_UseSteadyClock() {
     g_steady = Steady();
     g_steady.on = true;
-    g_steady.anchorCounter = SDL_GetPerformanceCounter();
 }
 
 bool Sdl_OnSteadyClock() { return g_steady.on; }
 
 uint32_t Sys_GetTickCount() {
-    if (!g_steady.on) return static_cast<uint32_t>(Ticks_At(CounterSinceOrigin(), g_ticks.freq));
-    ++g_steady.ticks;
-    Hold();
-    return g_steady.ticks;
+    if (!g_steady.on) return static_cast<uint32_t>(DesktopTick());
+    return g_steady.clock.Read(DesktopTick);
 }
 
 void Sys_Sleep(uint32_t ms) {
-    if (!g_steady.on) {
-        SleepIntoNextTick(ms);
+    // To the start of the tick after the asked time (a steady sleep: to
+    // where the desktop clock's would end).
+    if (g_steady.on) {
+        const uint64_t tick = g_steady.clock.Sleep(ms, DesktopTick);
+        SleepUntilTick(tick, CounterSinceOrigin());
         return;
     }
-    g_steady.ticks += ms;
-    Hold();
+    const uint64_t now = CounterSinceOrigin();
+    SleepUntilTick(Ticks_At(now, g_ticks.freq) + ms + 1, now);
 }
 
 void Sys_SetRandomSeed(uint32_t seed) {
@@ -177,8 +155,9 @@ void Sdl_OpenPass() {
 void Sys_PassEnd() {
     Sdl_OpenPass();
     if (g_steady.on) {
-        Sdl_AdvanceSound(uint32_t(g_steady.ticks - g_steady.mixedTicks));
-        g_steady.mixedTicks = g_steady.ticks;
+        Sdl_AdvanceSound(uint32_t(g_steady.clock.ticks - g_steady.mixedTicks));
+        g_steady.mixedTicks = g_steady.clock.ticks;
+        g_steady.clock.EndPass();
     }
     if (g_passes.hooks.end) g_passes.hooks.end(g_passes.pass);
     g_passes.open = false;

@@ -125,9 +125,17 @@ int SDLCALL OnEvent(void* data, SDL_Event* e) {
 }
 
 SDL_Renderer* MakeRenderer(SDL_Window* w) {
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     // A renderer named in SDL_RENDER_DRIVER is the player's choice, kept.
-    if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareGl(r)) {
+    // The software one named so draws into the window surface directly, as
+    // where the game chooses it below: otherwise SDL puts that surface on
+    // the screen through GL, on a software rasteriser most of all, which
+    // costs several times the drawing. A framebuffer setting from the
+    // environment still wins.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (named && SDL_strcasecmp(named, "software") == 0 && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r && !named && OnSoftwareGl(r)) {
         // The window framebuffer path: SDL's software renderer into the
         // window surface, without SDL routing that surface through GL again
         // (which it does unless told not to). A setting from the environment
