@@ -105,10 +105,11 @@ struct RunContext {
     void* context;
     int32_t state;
     Clock::time_point passStart;
+    bool convert;
 };
 
 void OnPass(RunContext& run, const PassProbe& probe) {
-    Bench_ConvertFrame();
+    if (run.convert) Bench_ConvertFrame();
     const Clock::time_point end = Clock::now();
     BenchPass pass;
     pass.before = run.state;
@@ -161,8 +162,8 @@ CGame& Bench_Game() { return g_runner->Game(); }
 
 void Bench_FinishGame() { g_runner->Finish(); }
 
-void Bench_Run(BenchVisitor visit, void* context) {
-    RunContext run{visit, context, Bench_Game().GetState(), Clock::now()};
+void Bench_Run(BenchVisitor visit, void* context, bool convert) {
+    RunContext run{visit, context, Bench_Game().GetState(), Clock::now(), convert};
     g_runner->SetRecording(false);
     g_runner->Loop(0, [&run](int, const PassProbe& probe) { OnPass(run, probe); });
 }

@@ -26,15 +26,16 @@ struct BenchPass {
     int32_t before;   // state when the pass began
     int32_t after;    // state when it ended
     int32_t frame;    // frame count after the pass
-    double seconds;   // wall time of the whole pass, conversion included
+    double seconds;   // CPU time of the whole pass, conversion included
 };
 // Called at the end of every pass; false ends the run after this pass.
 using BenchVisitor = bool (*)(const BenchPass& pass, void* context);
 
 // Runs the main loop of the current game until the visitor says stop. Each
 // pass ends with the palette conversion the SDL backend does at present, so
-// the timed pass is the whole of a real frame's work.
-void Bench_Run(BenchVisitor visit, void* context);
+// the timed pass is the whole of a real frame's work; `convert` false: the
+// headless pass alone, as vornix-headless runs it.
+void Bench_Run(BenchVisitor visit, void* context, bool convert = true);
 
 // Keys for the next pass. A tap is down for one pass and up on the next.
 void Bench_Tap(const char* keyName);

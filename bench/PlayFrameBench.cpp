@@ -3,10 +3,12 @@
 // conversion alone, and vornix-headless as a process.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 #include "BenchGame.h"
 #include "game/Game.h"
+#include "platform/Video.h"
 
 namespace {
 
@@ -41,11 +43,11 @@ bool OnPass(const BenchPass& pass, void* raw) {
     return b.state->KeepRunning();
 }
 
-void RunPasses(benchmark::State& state, bool play) {
+void RunPasses(benchmark::State& state, bool play, bool convert = true) {
     if (!HaveScratch(state)) return;
     Bench_StartGame();
     PassBench b{&state, play, false};
-    Bench_Run(OnPass, &b);
+    Bench_Run(OnPass, &b, convert);
     Bench_FinishGame();
 }
 
@@ -54,6 +56,31 @@ BENCHMARK(BM_PlayPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TitlePass(benchmark::State& state) { RunPasses(state, false); }
 BENCHMARK(BM_TitlePass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The floor a headless pass is held against: one copy of a whole frame,
+// 640 x 480 bytes, between two buffers of its own.
+void BM_FrameMemcpy(benchmark::State& state) {
+    static uint8_t from[VIDEO_WIDTH * VIDEO_HEIGHT], to[VIDEO_WIDTH * VIDEO_HEIGHT];
+    std::memset(from, 7, sizeof from);
+    uint8_t* src = from;
+    uint8_t* dst = to;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(src);
+        benchmark::DoNotOptimize(dst);
+        std::memcpy(dst, src, sizeof to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(sizeof to));
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
+
+// A play pass of the headless machine, as vornix-headless runs it without
+// its trace (no SDL conversion): input, update, compose, present.
+void BM_HeadlessPlayPass(benchmark::State& state) { RunPasses(state, true, false); }
+BENCHMARK(BM_HeadlessPlayPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessTitlePass(benchmark::State& state) { RunPasses(state, false, false); }
+BENCHMARK(BM_HeadlessTitlePass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GameInit(benchmark::State& state) {
     if (!HaveScratch(state)) return;

@@ -166,12 +166,19 @@ void Drive(const PassProbe& game) {
             if (Since() == 60) {
                 Stick(0, 0);
                 Next(kLoseLives);
+                // Nothing to press for the next 25 s of game: the passes
+                // need not wait for real time meanwhile.
+                Sdl_HoldSteadyClock(false);
             }
             return;
         case kLoseLives:
             // Standing still: the ghosts come.
-            if (state == STATE_GAME_OVER) Next(kSkipGameOver);
-            else Waited(4000, "game over");
+            if (state == STATE_GAME_OVER) {
+                Sdl_HoldSteadyClock(true);
+                Next(kSkipGameOver);
+            } else {
+                Waited(4000, "game over");
+            }
             return;
         case kSkipGameOver:
             if (Since() <= 34) Tap(SDL_CONTROLLER_BUTTON_A, "a", 30);

@@ -1022,6 +1022,14 @@ def focus_run(s):
         raise Failure("the replay differs from the game at %s" % first_difference(game, again))
 
 
+# Each run starts the game afresh; ctest runs each as a test of its own, on
+# an X server of its own, side by side.
+RUNS = (("run1-keys-mouse-pause", first_run), ("run2-f11-close", second_run),
+        ("run3-alt-tab", alt_tab_run), ("run4-fatal-box", third_run),
+        ("run5-record-replay", record_run), ("run6-record-killed", killed_run),
+        ("run7-signal-in-box", signal_in_box_run), ("run8-focus-pause", focus_run))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--game", required=True, help="the SDL build of vornix")
@@ -1029,6 +1037,8 @@ def main():
     parser.add_argument("--data", required=True, help="the generated data directory (copied, never changed)")
     parser.add_argument("--out", required=True, help="scratch and output directory (emptied first)")
     parser.add_argument("--keep-grabs", action="store_true", help="save every grab as a PNG file")
+    parser.add_argument("--run", action="append", choices=[name for name, _ in RUNS],
+                        help="only this run (repeatable; default: all, one after another)")
     args = parser.parse_args()
 
     if not os.path.isfile(args.game) or not os.access(args.game, os.X_OK):
@@ -1059,10 +1069,9 @@ def main():
     player_colours = sprite_colours(args.data, palette)
     code = 0
     try:
-        for name, run in (("run1-keys-mouse-pause", first_run), ("run2-f11-close", second_run),
-                          ("run3-alt-tab", alt_tab_run), ("run4-fatal-box", third_run),
-                          ("run5-record-replay", record_run), ("run6-record-killed", killed_run),
-                          ("run7-signal-in-box", signal_in_box_run), ("run8-focus-pause", focus_run)):
+        for name, run in RUNS:
+            if args.run and name not in args.run:
+                continue
             s = Session(name, args, xvfb, palette, font)
             s.title_image, s.dialog_image, s.player_colours = title_image, dialog_image, player_colours
             try:

@@ -248,9 +248,22 @@ def part_same_game(args, out, b):
     return results, site
 
 
+# The page's clock (performance.now, which it paces its passes by) run
+# faster while the test only waits: window.vxTestClockRate(r) from now on.
+# The page plays at most 4 passes a frame, so up to about 3.6 times.
+FAST_CLOCK_JS = """(function () {
+  var real = performance.now.bind(performance);
+  var fromReal = real(), fromShown = fromReal, rate = 1;
+  performance.now = function () { return fromShown + (real() - fromReal) * rate; };
+  window.vxTestClockRate = function (r) { fromShown = performance.now(); fromReal = real(); rate = r; };
+})();"""
+FAST_RATE = 3.5
+
+
 def part_real_input(args, out, b, site, colour):
     print("2. real browser input, sound, the stored table")
     server = browser.Server(site)
+    clock = b.send("Page.addScriptToEvaluateOnNewDocument", {"source": FAST_CLOCK_JS})["identifier"]
     try:
         b.open(server.url("index.html"))
         title_ref = png_region_rgb(open(os.path.join(out, "headless-title_ring", "points.png"), "rb").read(), LOGO)
@@ -294,20 +307,28 @@ def part_real_input(args, out, b, site, colour):
         check(canvas_rgb(b, PAUSE_DIALOG) != dialog_ref, "N resumes: the dialog is gone")
 
         # Wait for the three deaths: the player stays away from the maze for
-        # longer than a death lasts once the game-over screen is up.
-        print("  (waiting for the game to be lost, about 25 s)")
-        deadline = time.time() + 60
+        # longer than a death lasts once the game-over screen is up. Nothing
+        # is pressed meanwhile: the page's clock runs fast (the times here
+        # are the page's).
+        print("  (waiting for the game to be lost, about 25 s of the page's clock, %.1f times as fast)" % FAST_RATE)
+        waited = time.time()
+        b.evaluate("window.vxTestClockRate(%s)" % FAST_RATE)
+        page_ms = lambda: b.evaluate("performance.now()")
+        deadline = page_ms() + 60000
         gone_since = None
         while True:
-            if time.time() > deadline:
+            now = page_ms()
+            if now > deadline:
                 raise Failure("the game was not lost within a minute")
             if find_colour(b, MAZE, colour)[1] == 0:
-                gone_since = gone_since or time.time()
-                if time.time() - gone_since > 4.0:
+                gone_since = gone_since or now
+                if now - gone_since > 4000:
                     break
             else:
                 gone_since = None
-            time.sleep(0.2)
+            time.sleep(0.1)
+        b.evaluate("window.vxTestClockRate(1)")
+        print("  (lost after %.1f s)" % (time.time() - waited))
         time.sleep(0.5)
         b.screenshot(os.path.join(out, "real-4-gameover.png"))
         b.press("Enter", after=0.5)
@@ -337,6 +358,7 @@ def part_real_input(args, out, b, site, colour):
               "Escape on the title ends the game with a \"Play again\" page")
         b.screenshot(os.path.join(out, "real-7-ended.png"))
     finally:
+        b.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": clock})
         server.close()
 
 

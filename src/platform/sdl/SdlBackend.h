@@ -57,6 +57,10 @@ void Sdl_ReadControllers(uint8_t state[256]);
 
 // Passes, the steady clock and replayed input (SdlReplay.cpp, platform/Replay.h).
 bool Sdl_OnSteadyClock();
+// False: the steady clock's sleeps hold no real time, so passes follow each
+// other as fast as they go (a test entry's long waits, which need no real
+// time; the ticks are the same either way). True again: held as before.
+void Sdl_HoldSteadyClock(bool hold);
 // Opens the pass unless it is open: the first device read of a pass.
 void Sdl_OpenPass();
 // What the devices gave the game this pass (null: not read).

@@ -13,6 +13,7 @@
 namespace {
 struct Steady {
     bool on = false;
+    bool hold = true;
     PSteadyClock clock;
     uint32_t mixedTicks = 0;  // the clock when the sounds' play state last moved
 };
@@ -101,6 +102,8 @@ void Sys_UseSteadyClock() {
 
 bool Sdl_OnSteadyClock() { return g_steady.on; }
 
+void Sdl_HoldSteadyClock(bool hold) { g_steady.hold = hold; }
+
 uint32_t Sys_GetTickCount() {
     if (!g_steady.on) return static_cast<uint32_t>(DesktopTick());
     return g_steady.clock.Read(DesktopTick);
@@ -111,7 +114,7 @@ void Sys_Sleep(uint32_t ms) {
     // where the desktop clock's would end).
     if (g_steady.on) {
         const uint64_t tick = g_steady.clock.Sleep(ms, DesktopTick);
-        SleepUntilTick(tick, CounterSinceOrigin());
+        if (g_steady.hold) SleepUntilTick(tick, CounterSinceOrigin());
         return;
     }
     const uint64_t now = CounterSinceOrigin();
