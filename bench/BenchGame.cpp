@@ -15,6 +15,7 @@
 #include "game/Game.h"
 #include "gfx/Display.h"
 #include "platform/File.h"
+#include "platform/FileTestHooks.h"
 #include "driver/KeyNames.h"
 #include "platform/Palette32.h"
 #include "platform/Platform.h"

@@ -29,8 +29,6 @@ void File_DropScoresApart();
 // The absolute native path a game path opens (forWriting: where a write goes).
 std::string File_NativePath(const char* gamePath, bool forWriting = false);
 
-#include <string>
-
 bool File_Exists(const char* gamePath);
 // Replaces `to` with `from` in one step (rename over).
 bool File_Rename(const char* fromPath, const char* toPath);
@@ -103,12 +101,3 @@ private:
     bool m_text = false;
     bool m_write = false;
 };
-
-// Test hooks ------------------------------------------------------------
-// Serve gamePath from memory instead of the disk (the bytes must outlive the
-// reads). Exists-tests see it too.
-void File_SetMemoryFile(const char* gamePath, const void* data, size_t size);
-void File_ClearMemoryFiles();
-// After `bytes` more bytes have been written through PFile or File_Replace,
-// every write fails. -1 turns the fault off.
-void File_FailWritesAfter(int64_t bytes);

@@ -21,6 +21,7 @@
 #include "gfx/BitmapFont.h"
 #include "input/Keyboard.h"
 #include "platform/File.h"
+#include "platform/FileTestHooks.h"
 #include "score/ScoreBoard.h"
 
 namespace {

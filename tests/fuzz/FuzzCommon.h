@@ -14,6 +14,7 @@
 #include "game/FrameTimer.h"
 #include "gfx/Display.h"
 #include "platform/File.h"
+#include "platform/FileTestHooks.h"
 #include "platform/Platform.h"
 #include "platform/Types.h"
 #include "platform/headless/Headless.h"

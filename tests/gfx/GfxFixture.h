@@ -15,6 +15,7 @@
 
 #include "gfx/Display.h"
 #include "platform/File.h"
+#include "platform/FileTestHooks.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"

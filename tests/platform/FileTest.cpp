@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/FileTestHooks.h"
 #include "support/TempDir.h"
 
 namespace {

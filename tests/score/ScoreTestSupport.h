@@ -21,6 +21,7 @@
 #include "input/Input.h"
 #include "input/Keyboard.h"
 #include "platform/File.h"
+#include "platform/FileTestHooks.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"

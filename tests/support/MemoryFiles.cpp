@@ -1,6 +1,7 @@
 #include "support/MemoryFiles.h"
 
 #include "platform/File.h"
+#include "platform/FileTestHooks.h"
 
 MemoryFiles::~MemoryFiles() { Clear(); }
 

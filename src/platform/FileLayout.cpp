@@ -1,0 +1,144 @@
+// Where the game's paths lead: the portable run, the installed tree, and the
+// player's scores in the player's data directory (XDG's on POSIX).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/File.h"
+#include "platform/FileInternal.h"
+#include "platform/FileSystem.h"
+
+namespace {
+// A portable run (the default) has an empty root: paths are relative to the
+// current directory and the scores sit in data/ as the game writes them. An
+// installed run reads from the installed tree and keeps the scores in the
+// player's data directory.
+struct Layout {
+    std::string root;       // prefix of every game path, ending in '/', or empty
+    std::string scoresDir;  // where data/hiscores.dat* live, ending in '/', or empty
+};
+Layout g_layout;
+std::string g_scratchScores;  // File_KeepScoresApart's directory, or empty
+std::string g_scoresDirBefore;  // the layout's scores directory before it
+
+constexpr const char* kScoresPrefix = "data/hiscores.dat";  // the table and its temporary files
+
+bool IsScoresPath(const std::string& slashPath) {
+    return slashPath.compare(0, std::strlen(kScoresPrefix), kScoresPrefix) == 0 &&
+           slashPath.find('/', 5) == std::string::npos;
+}
+
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// The installed data root: share/vornix/ beside the bin/ that holds this
+// program, whatever the prefix.
+std::string InstalledRoot() {
+    const std::string dir = FileSys_ProgramDir();
+    if (dir.empty()) return "";
+    return dir + "../share/vornix/";
+}
+
+// The shipped table becomes the player's own on the first run. Written
+// beside and renamed, so a run that stops half-way leaves no half a table.
+void SeedPlayerScores(const std::string& shipped, const std::string& dir) {
+    const std::string target = dir + "hiscores.dat";
+    if (FileSys_IsRegularFile(target) || !FileSys_IsRegularFile(shipped) || !FileSys_MakeDirectories(dir)) return;
+    FILE* in = FileSys_Open(shipped, "rb");
+    if (!in) return;
+    const std::string temp = target + ".new";
+    FILE* out = FileSys_Open(temp, "wb");
+    bool ok = out != nullptr;
+    char block[4096];
+    size_t n;
+    while (ok && (n = std::fread(block, 1, sizeof block, in)) > 0) ok = std::fwrite(block, 1, n, out) == n;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    if (out) ok = std::fclose(out) == 0 && ok;
+    if (ok) ok = FileSys_RenameOver(temp, target) == 0;
+    if (!ok) FileSys_Remove(temp);
+}
+}  // namespace
+
+// The player's scores are read from the shipped table until the player has
+// a copy of their own.
+std::string File_LayoutPath(const char* gamePath, bool forWriting) {
+    const std::string p = File_SlashPath(gamePath);
+    if (p.empty() || FileSys_IsAbsolute(p)) return p;
+    // No home to keep scores in: they cannot be saved (never into the root).
+    if (forWriting && !g_layout.root.empty() && g_layout.scoresDir.empty() && IsScoresPath(p)) return "";
+    if (!g_layout.scoresDir.empty() && IsScoresPath(p)) {
+        const std::string own = g_layout.scoresDir + p.substr(5);
+        // The first read of a player's table makes it, from the shipped one.
+        if (!forWriting && p == kScoresPrefix && !FileSys_IsRegularFile(own))
+            SeedPlayerScores(g_layout.root + p, g_layout.scoresDir);
+        if (forWriting || FileSys_IsRegularFile(own) || !FileSys_IsRegularFile(g_layout.root + p)) return own;
+    }
+    return g_layout.root + p;
+}
+
+bool File_UseDesktopLayout(const char* dataRoot) {
+    g_layout = Layout();
+    std::string root;
+    if (dataRoot && dataRoot[0]) {
+        root = WithSlash(dataRoot);
+    } else if (FileSys_IsDirectory("data")) {
+        return true;  // portable: everything stays beside the current directory
+    } else {
+        root = InstalledRoot();
+        if (!FileSys_IsDirectory(root + "data")) return false;
+    }
+    g_layout.root = root;
+    // Without a home the scores are read from the shipped table and cannot
+    // be saved; the installed tree is never written.
+    g_layout.scoresDir = FileSys_PlayerDataDir();
+    return true;
+}
+
+void File_UsePortableLayout() { g_layout = Layout(); }
+
+bool File_KeepScoresApart(const std::string* table) {
+    File_DropScoresApart();
+    const std::string dir = FileSys_MakeScratchDir("vornix-scores-");
+    if (dir.empty()) return false;
+    if (table) {
+        const std::string path = dir + "hiscores.dat";
+        FILE* out = FileSys_Open(path, "wb");
+        bool ok = out && std::fwrite(table->data(), 1, table->size(), out) == table->size();
+        if (out) ok = std::fclose(out) == 0 && ok;
+        if (!ok) {
+            FileSys_Remove(path);
+            FileSys_RemoveDirectory(dir);
+            return false;
+        }
+    } else {
+        // A relative path (a portable run) is the current directory's.
+        SeedPlayerScores(File_LayoutPath(kScoresPrefix), dir);
+    }
+    g_scoresDirBefore = g_layout.scoresDir;
+    g_layout.scoresDir = dir;
+    g_scratchScores = dir;
+    return true;
+}
+
+void File_DropScoresApart() {
+    if (g_scratchScores.empty()) return;
+    // Only what the save leaves there: the table, and a temporary file of a
+    // save that failed half-way.
+    FileSys_Remove(g_scratchScores + "hiscores.dat");
+    FileSys_Remove(g_scratchScores + "hiscores.dat.lock");
+    FileSys_RemoveDirectory(g_scratchScores);
+    if (g_layout.scoresDir == g_scratchScores) g_layout.scoresDir = g_scoresDirBefore;
+    g_scratchScores.clear();
+}
+
+std::string File_NativePath(const char* gamePath, bool forWriting) {
+    std::string path = File_LayoutPath(gamePath, forWriting);
+    if (!path.empty() && !FileSys_IsAbsolute(path)) {
+        const std::string cwd = FileSys_CurrentDir();
+        if (!cwd.empty()) path = cwd + path;
+    }
+    return path;
+}
