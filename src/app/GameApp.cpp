@@ -1,7 +1,5 @@
 #include "app/GameApp.h"
 
-#include "app/AboutDlg.h"
-
 #include <new>
 
 #include "gfx/FatalError.h"
@@ -29,9 +27,4 @@ int CGameApp::Run() {
     m_game.MainLoop();
     m_game.Release();
     return 0;
-}
-
-void CGameApp::OnAppAbout() {
-    CAboutDlg dlg;
-    dlg.DoModal();
 }

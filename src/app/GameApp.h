@@ -19,7 +19,6 @@ public:
     int InitInstance();
     // Runs the game; returns the process exit code (0 after a normal end).
     int Run();
-    void OnAppAbout();
 
     CGame& GetGame() { return m_game; }
 

@@ -14,5 +14,3 @@ void CMainFrame::SetWindowText(const char* caption) { Sys_SetWindowCaption(capti
 void CMainFrame::ShowWindow() { Sys_ShowMainWindow(); }
 
 void CMainFrame::UpdateWindow() { m_wndView.OnPaint(); }
-
-void CMainFrame::OnSetFocus() {}

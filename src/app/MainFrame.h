@@ -15,7 +15,6 @@ public:
     void SetWindowText(const char* caption);
     void ShowWindow();
     void UpdateWindow();
-    void OnSetFocus();
 
 private:
     int OnCreate();

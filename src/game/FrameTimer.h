@@ -14,7 +14,6 @@ public:
     void EndFrame();
     int32_t GetFrameCount() const { return m_nFrameCount; }
     void SetPaused(int32_t flag) { m_bPaused = flag; }
-    int32_t IsPaused() const { return m_bPaused; }
 
 private:
     uint32_t m_dwFrameStart;

@@ -33,15 +33,13 @@ public:
     void MainLoop();
     void Release();
 
-    // Title screen.
+    // The state handlers.
     void OnTitle();
     // One pass of the play flow in play state `state` (3..10), which
     // becomes the game's state with what it leads to.
     void OnPlay(GameState state);
-    // Game over and name entry.
     void OnGameOver();
     void OnNameEntry();
-    // Pause dialog.
     void OnPauseEnter();
     void OnPaused();
 
@@ -51,9 +49,6 @@ public:
     void FillProbe(PassProbe& probe) const;
 
     int GetState() const { return m_nState; }
-    // The deadline of a title page or the game-over screen.
-    int GetPageDeadline() const { return m_nDeadline; }
-    const CFrameTimer& GetTimer() const { return m_timer; }
     const CScoreBoard& GetScoreBoard() const { return m_scoreBoard; }
     const CGamePlay& GetPlay() const { return m_play; }
     CGamePlay& GetPlay() { return m_play; }

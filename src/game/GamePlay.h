@@ -71,13 +71,10 @@ public:
     // What this pass showed of play (GameProbe.h; in the vx_probe library).
     void FillProbe(PassProbe& probe) const;
 
-    int GetLevel() const { return m_nLevel; }
-    int GetLevelIndex() const { return m_nLevelIndex; }
     int GetDeadline() const { return m_nDeadline; }
     const CPlayer& GetPlayer() const { return m_player; }
     CPlayer& GetPlayer() { return m_player; }
     const CLevel& GetLevelMaze() const { return m_level; }
-    const ScorePopup& GetGhostPopup(int ghost) const { return m_ghostPopups[ghost]; }
 
 private:
     GameState OnNewGame();

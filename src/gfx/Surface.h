@@ -25,7 +25,6 @@ public:
     RECT GetRect() const { return m_rcImage; }
 
     PSurface* GetSurface() const { return m_pSurface; }
-    CDisplay* GetDisplay() const { return m_pDisplay; }
 
 protected:
     CDisplay* m_pDisplay;

@@ -28,7 +28,6 @@ CMouse::CMouse()
     : m_pInput(nullptr),
       m_pPointer(nullptr),
       m_pDevice(nullptr),
-      m_hEvent(nullptr),
       m_nX(320),
       m_nY(240),
       m_nButtonHeld{0, 0},
@@ -41,8 +40,8 @@ void CMouse::Init(CInput* input, CSurface* pointer, const RECT& bounds) {
     if (!input) FatalError("DirectInput has not been initialized!");
     m_pPointer = pointer;
     if (!pointer) FatalError("DirectMouse error!");
-    // Update reads the immediate state only, so no event or event buffer is
-    // set up (m_hEvent stays null).
+    // Update polls the device's immediate state once a pass: nothing waits
+    // for the mouse, and no movement is queued.
     if (!m_pDevice) {
         PInput* di = input->GetDirectInput();
         if (di) m_pDevice = Mouse_Create(di, GetMainWindowHandle());
@@ -84,5 +83,4 @@ void CMouse::Release() {
     m_pDevice = nullptr;
     m_pInput = nullptr;
     m_pPointer = nullptr;
-    m_hEvent = nullptr;
 }

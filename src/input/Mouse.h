@@ -27,7 +27,6 @@ private:
     CInput* m_pInput;
     CSurface* m_pPointer;
     PMouse* m_pDevice;
-    void* m_hEvent;  // kept for the device contract; the game never waits on it
     int32_t m_nX;
     int32_t m_nY;
     int32_t m_nButtonHeld[2];

@@ -296,7 +296,8 @@ void Snd_Mix(PSoundDevice* device, int16_t* out, uint32_t frames) {
                 if (gain == kUnityGain) {
                     for (uint32_t i = 0; i < run; ++i) acc[done + i] += src[i];
                 } else {
-                    // |sample x gain| <= 2^31: fits in 32 bits.
+                    // A gain below unity is under 2^16, so |sample x gain| < 2^15 x 2^16:
+                    // fits in 32 bits.
                     for (uint32_t i = 0; i < run; ++i) acc[done + i] += (src[i] * gain) >> 16;
                 }
                 done += run;

@@ -11,7 +11,6 @@ class CFrameTimer;
 class CLevel;
 class CPlayer;
 
-// Ghost animations.
 enum GhostAnim {
     GHOST_ANIM_WAITING = 0,
     GHOST_ANIM_MATERIALISING = 1,
@@ -25,7 +24,6 @@ enum GhostAnim {
     GHOST_ANIM_COUNT = 9
 };
 
-// Results of CGhost::Update.
 enum GhostResult {
     GHOST_IDLE = 1,           // waiting, materialising, eaten, or no step due
     GHOST_MATERIALISES = 2,   // has just started to materialise

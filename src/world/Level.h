@@ -49,7 +49,6 @@ enum EatResult { EAT_NOTHING = 0, EAT_PILL = 1, EAT_SUPER_PILL = 2, EAT_BONUS = 
 enum BonusState { BONUS_WAITING = 0, BONUS_SHOWN = 1, BONUS_GONE = 2 };
 enum BonusAnim { BONUS_ANIM_SHOWN = 0, BONUS_ANIM_GONE = 1, BONUS_ANIM_COUNT = 2 };
 
-// Results of CLevel::UpdateBonus.
 enum BonusEvent { BONUS_NO_CHANGE = 0, BONUS_APPEARED = 1, BONUS_EXPIRED = 2 };
 
 // The files of a maze: its tile sheet, the two pill kinds, the bonus item,

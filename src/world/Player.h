@@ -9,7 +9,6 @@ class CFrameTimer;
 class CKeyboard;
 class CLevel;
 
-// Player animations.
 enum PlayerAnim {
     PLAYER_ANIM_LEFT = 0,
     PLAYER_ANIM_UP = 1,
@@ -19,7 +18,6 @@ enum PlayerAnim {
     PLAYER_ANIM_COUNT = 5
 };
 
-// Results of CPlayer::Update.
 enum PlayerResult {
     PLAYER_IDLE = 0,     // no step due (keys were read)
     PLAYER_BLOCKED = 1,  // step due, way ahead blocked

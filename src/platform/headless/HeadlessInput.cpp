@@ -31,7 +31,6 @@ void ClearInput() {
 
 }  // namespace
 
-HeadlessInputState& Headless_Input() { return g_input; }
 void Headless_ResetInput() { ClearInput(); }
 
 void Headless_SetKey(int scanCode, bool down) { Held_SetKey(g_input.keys, scanCode, down); }

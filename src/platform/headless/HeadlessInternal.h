@@ -16,7 +16,6 @@ struct HeadlessInputState {
     bool focused;
     bool available;
 };
-HeadlessInputState& Headless_Input();
 void Headless_ResetInput();
 
 // Mixes the samples of `ms` more milliseconds of virtual time, so sounds
