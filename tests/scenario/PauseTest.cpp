@@ -83,6 +83,9 @@ TEST(Pause, NoResumesTheSavedStateWithItsDeadline) {
     } cases[] = {
         {"get-ready, N", 50, STATE_GET_READY, STATE_GET_READY, STATE_PLAYING, Tap(100, "N"), -1, 300},
         {"get-ready, Space", 50, STATE_GET_READY, STATE_GET_READY, STATE_PLAYING, Tap(100, "SPACE"), -1, 300},
+        // The title's click, the last effect of the set, still sounds.
+        {"get-ready over the click, N", kFirstGetReadyPass + 2, STATE_GET_READY, STATE_GET_READY, STATE_PLAYING,
+         Tap(100, "N"), SND_BONUS_EAT, 300},
         {"dying, N", d + 10, STATE_PLAYER_DYING, STATE_PLAYER_DYING, STATE_RESPAWN, Tap(d + 60, "N"), SND_PLAYER_DIE, d + 250},
         {"dying, click on No", d + 10, STATE_PLAYER_DYING, STATE_PLAYER_DYING, STATE_RESPAWN, ClickAt(d + 60, 370, 262), SND_PLAYER_DIE,
          d + 250},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -299,9 +300,19 @@ TEST_F(LevelTest, DifficultyTable) {
         EXPECT_EQ(level.GetFrightenedTime(r.index), r.fright);
         EXPECT_EQ(level.GetBonusTime(r.index), r.bonus);
     }
-    // Out of range indices read the nearest row instead of past the table.
-    EXPECT_EQ(level.GetChaseThreshold(12), 5);
-    EXPECT_EQ(level.GetChaseThreshold(-1), 50);
+    // Out of range indices read the nearest row instead of past the table,
+    // from exactly one past either end on.
+    const struct {
+        int index, row;
+    } clamped[] = {{LEVEL_PARAM_ROWS, 9}, {LEVEL_PARAM_ROWS + 1, 9}, {12, 9}, {INT_MAX, 9},
+                   {-1, 0},               {-2, 0},                   {INT_MIN, 0}};
+    for (const auto& c : clamped) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(level.GetChaseThreshold(c.index), level.GetChaseThreshold(c.row));
+        EXPECT_EQ(level.GetReleaseInterval(c.index), level.GetReleaseInterval(c.row));
+        EXPECT_EQ(level.GetFrightenedTime(c.index), level.GetFrightenedTime(c.row));
+        EXPECT_EQ(level.GetBonusTime(c.index), level.GetBonusTime(c.row));
+    }
 }
 
 TEST_F(LevelTest, DrawShowsTilesPillsAndBonus) {

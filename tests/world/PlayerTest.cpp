@@ -88,6 +88,35 @@ TEST_F(PlayerTest, BufferedTurnWaitsForAlignment) {
     EXPECT_EQ(p.GetAnimation(), PLAYER_ANIM_UP);
 }
 
+// A turn changes the walk's animation but not its frame: the new direction
+// goes on from the frame the old one showed (walks have two frames here).
+TEST_F(PlayerTest, ATurnKeepsTheWalkingFrame) {
+    const struct {
+        const char* name;
+        int wish;  // the key that turns
+        int dir, anim;
+    } cases[] = {
+        {"into the side corridor", SC_UP, DIR_UP, PLAYER_ANIM_UP},
+        {"back the way it came", SC_RIGHT, DIR_RIGHT, PLAYER_ANIM_RIGHT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world = MakeWorld(CorridorMaze());
+        CPlayer& p = world->player;
+        Frame({SC_LEFT});
+        for (int i = 0; i < 4; ++i) Frame({SC_LEFT});
+        ASSERT_EQ(p.GetDirection(), DIR_LEFT);
+        Frame({c.wish});
+        for (int i = 0; i < 40 && p.GetDirection() == DIR_LEFT; ++i) {
+            p.SetAnimation(PLAYER_ANIM_LEFT, 1);  // the walk's second frame showing
+            Frame({});
+        }
+        ASSERT_EQ(p.GetDirection(), c.dir);
+        EXPECT_EQ(p.GetAnimation(), c.anim);
+        EXPECT_EQ(p.GetFrame(), 1);
+    }
+}
+
 TEST_F(PlayerTest, ReversesAtTheNextStep) {
     Frame({SC_LEFT});
     for (int i = 0; i < 4; ++i) Frame({SC_LEFT});
