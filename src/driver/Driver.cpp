@@ -17,12 +17,15 @@
 #include "platform/File.h"
 #include "platform/Audio.h"
 #include "platform/Platform.h"
+#include "platform/Prefs.h"
+#include "platform/Settings.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
 
 namespace {
 constexpr const char* kUsage =
     "usage: vornix-headless [--script FILE] [--trace FILE] [--shots DIR] [--passes N] [--audio FILE]\n"
+    "                       [--settings FILE]\n"
     "Runs the game without a window on a virtual clock, from a directory holding data/.\n"
     "  --script FILE  input events, one per line (# starts a comment):\n"
     "                   PASS down KEY | PASS up KEY      (KEY: RETURN, LEFT, LMENU, TAB, A, 0, ...)\n"
@@ -37,10 +40,14 @@ constexpr const char* kUsage =
     "                   0 hiscore ROW SCORE \"NAME\"       (the high-score table, rows 1 to 5, all five or\n"
     "                                                    none: the run plays against it, and the table\n"
     "                                                    in data/ is left alone)\n"
+    "                   0 keys ACTION KEY KEY            (the player's keys of an action: left, up, down,\n"
+    "                                                    right, pause, start, back; NONE for no key)\n"
     "  --trace FILE   write one JSON line of game state after every pass\n"
     "  --shots DIR    directory for the shots (default: the current directory)\n"
     "  --passes N     end after pass N (default: after the pass of the last event)\n"
-    "  --audio FILE   write the mixed sound as a 22050 Hz 16-bit mono WAV file\n";
+    "  --audio FILE   write the mixed sound as a 22050 Hz 16-bit mono WAV file\n"
+    "  --settings FILE  start with the volumes and keys of a settings file, and keep there what\n"
+    "                 the options screen (F1) changes (without it the run uses the defaults)\n";
 
 
 constexpr ReplayMachine kHeadless = {Headless_SetKey, Headless_MoveMouse, Headless_SetButton, Headless_RequestClose,
@@ -57,11 +64,26 @@ struct Run {
     bool finished = false;
     bool outputFailed = false;
     bool scoresApart = false;  // the script's table, in a scratch copy
+    std::string settingsPath;  // --settings: the options screen's file
+    PSettings settings;
 };
 Run g_run;
 
 void OnSoundEvent(int index, SoundEvent event) {
     if (g_run.trace.IsOpen()) g_run.trace.AddSound(index, event);
+}
+
+// The options screen changed something: into the --settings file.
+void SaveSettings() {
+    const PPrefs& p = Prefs_Get();
+    g_run.settings.musicVolume = p.musicVolume;
+    g_run.settings.soundVolume = p.soundVolume;
+    g_run.settings.fullscreen = p.fullscreen;
+    g_run.settings.windowScale = p.windowScale;
+    g_run.settings.bindings = Bind_Get();
+    std::string warning;
+    if (!Settings_Save(g_run.settingsPath, g_run.settings, &warning))
+        std::fprintf(stderr, "vornix-headless: settings not saved: %s\n", warning.c_str());
 }
 
 void DropScores() {
@@ -71,6 +93,7 @@ void DropScores() {
 
 void Reset() {
     DropScores();
+    Prefs_SetHooks(PrefsHooks());
     g_run.trace.Close();
     g_run.~Run();
     new (&g_run) Run();
@@ -149,6 +172,7 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
     const char* tracePath = nullptr;
     const char* shotsDir = nullptr;
     const char* audioPath = nullptr;
+    const char* settingsPath = nullptr;
     int32_t passes = 0;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
@@ -161,6 +185,7 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
         else if (std::strcmp(opt, "--trace") == 0) target = &tracePath;
         else if (std::strcmp(opt, "--shots") == 0) target = &shotsDir;
         else if (std::strcmp(opt, "--audio") == 0) target = &audioPath;
+        else if (std::strcmp(opt, "--settings") == 0) target = &settingsPath;
         else if (std::strcmp(opt, "--passes") != 0) return UsageError("unknown option '%s'", opt);
         if (i + 1 >= argc || argv[i + 1][0] == '\0') return UsageError("%s needs a value", opt);
         const char* value = argv[++i];
@@ -186,6 +211,11 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
             std::string message = std::string(scriptPath) + ": " + error;
             return UsageError("%s", message.c_str());
         }
+    }
+    if (settingsPath) {
+        std::string warning;
+        if (!Settings_Load(settingsPath, g_run.settings, &warning)) return UsageError("%s", warning.c_str());
+        g_run.settingsPath = settingsPath;
     }
     if (shotsDir && !File_MakeDirectory(shotsDir)) return UsageError("cannot use %s as the shots directory", shotsDir);
     if (tracePath && !g_run.trace.Open(tracePath)) return UsageError("cannot write the trace %s", tracePath);
@@ -214,6 +244,24 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
                      static_cast<int>(passes));
 
     if (g_run.header.hasSeed) Headless_SetRandomSeed(g_run.header.seed);
+    // The keys: a --settings file's, or the defaults; a recording's own
+    // keys lines take the place of either.
+    Bind_Set(g_run.settingsPath.empty() || g_run.header.hasKeys ? g_run.header.keys : g_run.settings.bindings);
+    if (!g_run.settingsPath.empty()) {
+        PPrefs prefs;
+        prefs.musicVolume = g_run.settings.musicVolume;
+        prefs.soundVolume = g_run.settings.soundVolume;
+        prefs.fullscreen = g_run.settings.fullscreen;
+        prefs.windowScale = g_run.settings.windowScale;
+        Prefs_Init(prefs);
+        Snd_SetVolumes(prefs.musicVolume, prefs.soundVolume);
+        PrefsHooks hooks;
+        hooks.save = SaveSettings;
+        Prefs_SetHooks(hooks);
+    } else {
+        Prefs_Init(PPrefs());
+        Snd_SetVolumes(100, 100);
+    }
     g_run.probe = probe;
     Headless_SetAudioCapture(!g_run.audioPath.empty());
     Snd_SetEventHook(OnSoundEvent);

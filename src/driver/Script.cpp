@@ -78,6 +78,8 @@ struct Parser {
     size_t errorSize;
     int32_t line;
     unsigned rowSeen = 0;  // bit r: table row r was given
+    unsigned keysSeen = 0;  // bit a: action a had its keys line
+    int32_t lastKeysLine = 0;
     int32_t firstTableLine = 0;
 
     bool Fail(const char* format, ...) {
@@ -97,8 +99,9 @@ struct Parser {
         if (count < 2) return Fail("an event is missing after the pass number");
         const Token& verb = tok[1];
         const bool isSeed = Equals(verb, "seed");
+        if (Equals(verb, "keys")) return Keys(tok, count, header);
         if (!isSeed && !Equals(verb, "version"))
-            return Fail("pass 0 holds only the header (version, seed, hiscore); events start at pass 1");
+            return Fail("pass 0 holds only the header (version, seed, hiscore, keys); events start at pass 1");
         if (count != 3) {
             Quote(verb, quoted, sizeof quoted);
             return Fail("'%s' takes 1 argument, not %d", quoted, static_cast<int>(count - 2));
@@ -127,6 +130,29 @@ struct Parser {
                         quoted, SCRIPT_GAME_VERSION);
         }
         header->hasVersion = true;
+        return true;
+    }
+
+    // "0 keys ACTION KEY KEY".
+    bool Keys(const Token* tok, size_t count, ScriptHeader* header) {
+        if (count != 5) return Fail("keys takes an action and two keys: 0 keys left LEFT NONE");
+        char quoted[48];
+        int action = -1;
+        for (int a = 0; a < BIND_ACTIONS; ++a)
+            if (Equals(tok[2], Bind_ActionName(a))) action = a;
+        if (action < 0) {
+            Quote(tok[2], quoted, sizeof quoted);
+            return Fail("'%s' is not an action (left, up, down, right, pause, start, back)", quoted);
+        }
+        if (keysSeen & (1u << action)) return Fail("a second keys line for %s", Bind_ActionName(action));
+        keysSeen |= 1u << action;
+        lastKeysLine = line;
+        header->hasKeys = true;
+        const std::string text = std::string(tok[3].text, tok[3].size) + " " + std::string(tok[4].text, tok[4].size);
+        if (!Bind_ParseKeys(text, header->keys, action)) {
+            Quote(tok[3], quoted, sizeof quoted);
+            return Fail("the keys of %s are not two key names that an action can have", Bind_ActionName(action));
+        }
         return true;
     }
 
@@ -373,6 +399,10 @@ bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, 
                                SCRIPT_TABLE_ROWS);
         }
     }
+    if (!Bind_IsValid(header->keys)) {
+        parser.line = parser.lastKeysLine;
+        return parser.Fail("the keys lines give one key to two actions, or an action none");
+    }
     std::stable_sort(out->begin(), out->end(),
                      [](const ScriptEvent& x, const ScriptEvent& y) { return x.pass < y.pass; });
     return true;
@@ -423,4 +453,14 @@ bool Script_ReadFile(const char* path, std::vector<char>* out) {
     }
     std::fclose(f);
     return ok;
+}
+
+std::string Script_KeysLines(const PBindings& keys) {
+    const PBindings defaults = Bind_Defaults();
+    std::string text;
+    for (int a = 0; a < BIND_ACTIONS; ++a) {
+        if (keys.keys[a][0] == defaults.keys[a][0] && keys.keys[a][1] == defaults.keys[a][1]) continue;
+        text += std::string("0 keys ") + Bind_ActionName(a) + " " + Bind_KeysText(keys, a) + "\n";
+    }
+    return text;
 }

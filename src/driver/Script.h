@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bindings.h"
+
 enum ScriptOp { SCRIPT_DOWN, SCRIPT_UP, SCRIPT_MOVE, SCRIPT_PRESS, SCRIPT_RELEASE, SCRIPT_SHOT, SCRIPT_CLOSE,
                SCRIPT_FOCUS };
 
@@ -43,15 +45,23 @@ struct ScriptTableRow {
 // "0 seed N" (the random seed the game drew, 0 to 4294967295, used in place
 // of the tick count) and "0 hiscore ROW SCORE "NAME"" (a row of the
 // high-score table, ROW 1 to 5, SCORE 0 to 9999999, the name in double
-// quotes with \" \\ and \xHH for the bytes outside ' ' to '~'). Each at most
-// once, the table all five rows or none; all optional.
+// quotes with \" \\ and \xHH for the bytes outside ' ' to '~') and
+// "0 keys ACTION KEY KEY" (the player's keys of an action, as the settings
+// file names them: the recorded keys are what the keyboard read, and the
+// table makes them the game's). Each at most once, the table all five rows
+// or none; all optional; actions without a keys line have their defaults.
 struct ScriptHeader {
     bool hasSeed = false;
     uint32_t seed = 0;
     bool hasVersion = false;
     bool hasTable = false;
     ScriptTableRow table[SCRIPT_TABLE_ROWS];
+    bool hasKeys = false;  // at least one keys line
+    PBindings keys = Bind_Defaults();
 };
+
+// The header lines of the actions whose keys are not the defaults.
+std::string Script_KeysLines(const PBindings& keys);
 
 // The header line of table row `row` (1 to 5), with its line feed.
 std::string Script_TableLine(int row, const std::string& name, int32_t score);

@@ -6,12 +6,15 @@
 #include "core/Random.h"
 #include "gfx/FatalError.h"
 #include "platform/Platform.h"
+#include "platform/Prefs.h"
 
 CGame::CGame()
     : m_nSavedState(STATE_TITLE_POINTS),
       m_nState(STATE_TITLE_POINTS),
       m_nDeadline(0),
-      m_bShowFps(0) {}
+      m_bShowFps(0),
+      m_nOptionsFrom(STATE_TITLE_POINTS),
+      m_nHintEnd(0) {}
 
 CGame::~CGame() { Release(); }
 
@@ -43,11 +46,32 @@ void CGame::Init() {
         icon.SetAnimation(GHOST_ANIM_FRIGHTENED, 0);
     }
     m_play.LoadExtraLife();
+    m_options.Load(&m_display, &m_font, &m_keyboard, &m_mouse, &m_sounds, &m_play);
     SeedRandom();
     m_display.Clear(0);
     m_display.Flip();
     m_sounds.Play(SND_MUSIC1);
     m_sounds.Play(SND_MUSIC2);
+    // A new player is told once where the options are; the program's entry
+    // says who is new (the headless machine has no new players).
+    if (Prefs_Get().firstStart) {
+        m_nHintEnd = m_timer.GetFrameCount() + HINT_FRAMES;
+        Prefs_MarkStarted();
+    }
+}
+
+void CGame::OpenOptions() {
+    m_nOptionsFrom = m_nState;
+    m_nState = STATE_OPTIONS;
+    m_options.Open();
+    m_sounds.Play(SND_BONUS_EAT);
+}
+
+void CGame::OnOptions() {
+    if (!m_options.Update()) return;
+    m_nState = m_nOptionsFrom;
+    // The title page shown again gets its whole time.
+    if (m_nState <= STATE_TITLE_HISCORES) m_nDeadline = m_timer.GetFrameCount() + PAGE_FRAMES;
 }
 
 void CGame::Release() {
@@ -94,6 +118,7 @@ void CGame::DispatchState() {
         case STATE_NAME_ENTRY: OnNameEntry(); break;
         case STATE_PAUSE_ENTER: OnPauseEnter(); break;
         case STATE_PAUSED: OnPaused(); break;
+        case STATE_OPTIONS: OnOptions(); break;
         default: break;
     }
 }

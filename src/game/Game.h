@@ -10,6 +10,7 @@
 #include "game/FrameTimer.h"
 #include "game/GamePlay.h"
 #include "game/GameState.h"
+#include "game/OptionsScreen.h"
 #include "gfx/AnimSprite.h"
 #include "gfx/BitmapFont.h"
 #include "gfx/Display.h"
@@ -42,6 +43,10 @@ public:
     void OnNameEntry();
     void OnPauseEnter();
     void OnPaused();
+    // The options screen (F1 on the title and in the pause dialog), and
+    // back to the screen it was opened from.
+    void OpenOptions();
+    void OnOptions();
 
     // Runs the handler of the current state (one pass's step 5).
     void DispatchState();
@@ -63,6 +68,7 @@ private:
     void Abandon();
     void DrawPointsTable();
     void DrawCredits();
+    void DrawHint();
 
     CFrameTimer m_timer;
     CDisplay m_display;
@@ -87,9 +93,12 @@ private:
     CAnimSprite m_ghostIcons[4];
     CAnimSprite m_bonusPillIcon;
     CSurface m_iconFrame;
+    COptionsScreen m_options;
     int32_t m_nSavedState;
     int32_t m_nState;
     int32_t m_nDeadline;  // the title page's or the game-over screen's end
     int32_t m_bShowFps;
+    int32_t m_nOptionsFrom;  // the state the options screen returns to
+    int32_t m_nHintEnd;      // the frame the first start's hint ends
 };
 

@@ -37,4 +37,5 @@ void CGame::OnPaused() {
         if (m_noButton.IsOver(pointer.x, pointer.y)) Resume();
         if (m_yesButton.IsOver(pointer.x, pointer.y)) Abandon();
     }
+    if (m_keyboard.IsKeyPressed(KEY_F1, 0) && m_nState == STATE_PAUSED) OpenOptions();
 }

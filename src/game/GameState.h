@@ -16,8 +16,11 @@ enum GameState {
     STATE_NAME_ENTRY = 12,
     STATE_PAUSE_ENTER = 13,
     STATE_PAUSED = 14,
+    STATE_OPTIONS = 15,  // the options screen, over the title or the pause dialog
     STATE_QUIT = 99
 };
 
 // How long a title page shows, and the game-over screen.
 constexpr int PAGE_FRAMES = 400;
+// How long the first start's hint shows on the title.
+constexpr int HINT_FRAMES = 400;

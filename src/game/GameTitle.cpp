@@ -46,6 +46,13 @@ void CGame::DrawPointsTable() {
     }
 }
 
+void CGame::DrawHint() {
+    static const char kHint[] = "PRESS F1 FOR THE OPTIONS AND CONTROLS";
+    const int width = m_font.TextWidth(kHint);
+    m_display.FillRect(RECT{316 - width / 2, 446, 324 + width / 2, 468}, kPanelColour, SCREEN_RECT);
+    m_font.DrawString(320 - width / 2, 449, kHint);
+}
+
 void CGame::StartGame() {
     m_play.ToFirstLevel();
     m_nState = STATE_NEW_GAME;
@@ -77,6 +84,7 @@ void CGame::OnTitle() {
     const POINT pointer = m_mouse.GetPosition();
     m_playButton.Draw(pointer.x, pointer.y);
     m_exitButton.Draw(pointer.x, pointer.y);
+    if (now < m_nHintEnd) DrawHint();
     m_mouse.Draw();
 
     if (m_mouse.IsButtonPressed(0, 0)) {
@@ -88,4 +96,5 @@ void CGame::OnTitle() {
     if ((m_keyboard.IsKeyPressed(KEY_RETURN, 0) || m_keyboard.IsKeyPressed(KEY_SPACE, 0)) &&
         m_nState <= STATE_TITLE_HISCORES)
         m_nState = NextPage(m_nState);
+    if (m_keyboard.IsKeyPressed(KEY_F1, 0) && m_nState <= STATE_TITLE_HISCORES) OpenOptions();
 }

@@ -42,4 +42,17 @@ void CBitmapFont::DrawString(int x, int y, const char* text) const {
     }
 }
 
+int CBitmapFont::TextWidth(const char* text) const {
+    if (!text || m_strChars.empty()) return 0;
+    int64_t width = 0;
+    for (const char* c = text; *c; ++c) {
+        const void* hit = std::memchr(m_strChars.data(), *c, m_strChars.size());
+        const int glyph = static_cast<int>(hit ? static_cast<const char*>(hit) - m_strChars.data()
+                                               : m_strChars.size() - 1);
+        const RECT r = GetFrameRect(glyph);
+        width = std::clamp<int64_t>(width + (int64_t(r.right) - r.left), 0, INT32_MAX);
+    }
+    return static_cast<int>(width);
+}
+
 void CBitmapFont::Release() { CSurface::Release(); }

@@ -7,6 +7,7 @@
 #include "gfx/FatalError.h"
 #include "input/HoldCounter.h"
 #include "input/Input.h"
+#include "platform/Bindings.h"
 #include "platform/InputDevice.h"
 
 namespace {
@@ -22,7 +23,9 @@ const char* const kChars[kCharKeys] = {
 }  // namespace
 
 CKeyboard::CKeyboard() : m_pInput(nullptr), m_pDevice(nullptr) {
+    std::memset(m_raw, 0, sizeof m_raw);
     std::memset(m_state, 0, sizeof m_state);
+    std::memset(m_rawHeld, 0, sizeof m_rawHeld);
     for (KEYENTRY& k : m_keys) {
         k.nHeld = 0;
         k.strChar.clear();
@@ -43,18 +46,23 @@ void CKeyboard::Init(CInput* input) {
 
 void CKeyboard::Update() {
     bool read = false;
-    for (int i = 0; m_pDevice && !read && i < kReadTries; ++i) read = Kbd_Read(m_pDevice, m_state);
+    for (int i = 0; m_pDevice && !read && i < kReadTries; ++i) read = Kbd_Read(m_pDevice, m_raw);
     m_bAcquired = read;
     if (!read) {
         // Nothing known about the keys: report none, and let a key still held
         // when the device comes back count as a new press.
+        std::memset(m_raw, 0, sizeof m_raw);
         std::memset(m_state, 0, sizeof m_state);
+        std::memset(m_rawHeld, 0, sizeof m_rawHeld);
         for (KEYENTRY& k : m_keys) k.nHeld = 0;
         return;
     }
+    Bind_Translate(Bind_Get(), m_raw, m_state);
     for (int i = 0; i < KEY_COUNT; ++i) {
         if (i == kNoKey) continue;
-        CountHold(m_keys[i].nHeld, IsScanCodeDown(KeyScanCode(i)) != 0);
+        const int sc = KeyScanCode(i);
+        CountHold(m_keys[i].nHeld, IsScanCodeDown(sc) != 0);
+        CountHold(m_rawHeld[i], (m_raw[sc & 0xFF] & 0x80) != 0);
     }
 }
 
@@ -62,6 +70,11 @@ int CKeyboard::IsKeyPressed(int key, int repeat, std::string* character) const {
     if (key < 0 || key >= KEY_COUNT) return 0;
     if (key < kCharKeys && character) *character = m_keys[key].strChar;
     return IsHoldPressed(m_keys[key].nHeld, repeat);
+}
+
+int CKeyboard::IsRawKeyPressed(int key, int repeat) const {
+    if (key < 0 || key >= KEY_COUNT) return 0;
+    return IsHoldPressed(m_rawHeld[key], repeat);
 }
 
 int CKeyboard::IsScanCodeDown(int scanCode) const {

@@ -164,6 +164,10 @@ void RecordHeader() {
         const std::string line = Script_TableLine(row + 1, entry.strName, entry.nScore);
         Write(g_run.record, line.data(), line.size());
     }
+    // The keys as the player set them: the recording holds what the
+    // keyboard read, which the key table turned into the game's keys.
+    const std::string keys = Script_KeysLines(Bind_Get());
+    Write(g_run.record, keys.data(), keys.size());
     g_run.wroteSinceFlush = true;
 }
 
@@ -241,6 +245,8 @@ int Recording_Start(const RecordingOptions& options) {
             return RECORDING_EXIT_USAGE;
         }
         if (header.hasSeed) Sys_SetRandomSeed(header.seed);
+        // The keys the demo was played with, not the player's.
+        Bind_Set(header.keys);
         // A demo's name entry is not the player's: it plays against a scratch
         // table, the recorded one when the demo has it.
         if (header.hasTable) {

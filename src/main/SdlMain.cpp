@@ -9,6 +9,7 @@
 #include "platform/Audio.h"
 #include "platform/File.h"
 #include "platform/Platform.h"
+#include "platform/Prefs.h"
 #include "platform/Settings.h"
 #include "platform/WindowMode.h"
 
@@ -39,9 +40,22 @@ void SaveSettings() {
     if (!Settings_Save(g_settingsPath, g_settings, &warning)) Warn("settings not saved: " + warning);
 }
 
-void OnModeSwitch(bool fullscreen) {
-    if (g_settings.fullscreen == fullscreen) return;
-    g_settings.fullscreen = fullscreen;
+void OnModeSwitch(bool fullscreen) { Prefs_NoteWindow(fullscreen); }
+
+// The options screen changed something: the file takes it at once. A demo
+// plays with its recording's keys and never writes the player's file.
+void SavePrefs() {
+    if (g_options.recording.demoPath) return;
+    const PPrefs& p = Prefs_Get();
+    PSettings next = g_settings;
+    next.musicVolume = p.musicVolume;
+    next.soundVolume = p.soundVolume;
+    next.fullscreen = p.fullscreen;
+    next.windowScale = p.windowScale;
+    next.bindings = Bind_Get();
+    if (next == g_settings && g_settings.started) return;
+    g_settings = next;
+    g_settings.started = true;
     SaveSettings();
 }
 
@@ -184,6 +198,20 @@ int main(int argc, char** argv) {
     if (!settingsRead) Warn(warning);
     if (g_settings != loaded) SaveSettings();
     Snd_SetVolumes(g_settings.musicVolume, g_settings.soundVolume);
+    PPrefs prefs;
+    prefs.musicVolume = g_settings.musicVolume;
+    prefs.soundVolume = g_settings.soundVolume;
+    prefs.fullscreen = g_options.fullscreen;
+    prefs.windowScale = g_options.windowScale;
+    // A new player (no settings file yet) is told where the options are;
+    // a demo shows only its recording.
+    prefs.firstStart = !g_settings.started && !g_options.recording.demoPath;
+    Prefs_Init(prefs);
+    if (!g_options.recording.demoPath) Bind_Set(g_settings.bindings);
+    PrefsHooks hooks;
+    hooks.applyWindow = Sys_SwitchWindowMode;
+    hooks.save = SavePrefs;
+    Prefs_SetHooks(hooks);
     Snd_SetMuted(g_options.mute);
     Sys_SetWindowMode(g_options.fullscreen, g_options.windowScale);
     Sys_SetWindowModeHook(OnModeSwitch);

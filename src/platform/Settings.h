@@ -6,15 +6,23 @@
 // leaves half a file. The headless driver never uses this.
 #include <string>
 
+#include "platform/Bindings.h"
+
 struct PSettings {
     int musicVolume = 100;  // 0..100 %
     int soundVolume = 100;  // 0..100 %
     bool fullscreen = true;
     int windowScale = 0;  // window size in multiples of 640 x 480; 0: the largest that fits
+    // The player's keys and controller buttons ("keys_left = LEFT NONE",
+    // "pad_left = DPAD_LEFT").
+    PBindings bindings = Bind_Defaults();
+    // Set by Settings_Load when the file was there: the player has started
+    // the game before. Not a line of the file.
+    bool started = false;
 
     bool operator==(const PSettings& o) const {
         return musicVolume == o.musicVolume && soundVolume == o.soundVolume && fullscreen == o.fullscreen &&
-               windowScale == o.windowScale;
+               windowScale == o.windowScale && bindings == o.bindings;
     }
     bool operator!=(const PSettings& o) const { return !(*this == o); }
 };

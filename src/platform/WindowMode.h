@@ -5,6 +5,9 @@
 // Full screen or a window of windowScale x 640 x 480 (0: the largest whole
 // multiple that fits the desktop). Takes effect when the display opens.
 void Sys_SetWindowMode(bool fullscreen, int windowScale);
+// Switches a window that is open now (the options screen); before the
+// display opens, as Sys_SetWindowMode.
+void Sys_SwitchWindowMode(bool fullscreen, int windowScale);
 // Called on the main thread after the player switched with F11.
 using WindowModeHook = void (*)(bool fullscreen);
 void Sys_SetWindowModeHook(WindowModeHook hook);

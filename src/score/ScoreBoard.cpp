@@ -276,12 +276,15 @@ int CScoreBoard::EnterName() {
         if (m_nNewEntry >= 0 && m_nNewEntry < HISCORE_COUNT) m_table[m_nNewEntry].strName = m_strName;
         return 1;
     }
-    if (m_pKeyboard->IsKeyPressed(KEY_BACK, kEntryRepeat)) {
+    // A name is typed with the keys as they are, whatever the player's key
+    // table made of them; Return (or what stands for it) confirms.
+    if (m_pKeyboard->IsRawKeyPressed(KEY_BACK, kEntryRepeat)) {
         if (!m_strName.empty()) m_strName.pop_back();
         return 0;
     }
     for (int key = KEY_0; key <= KEY_SPACE; ++key) {
-        if (!m_pKeyboard->IsKeyPressed(key, kEntryRepeat, &m_strKeyChar)) continue;
+        if (!m_pKeyboard->IsRawKeyPressed(key, kEntryRepeat)) continue;
+        m_pKeyboard->IsKeyPressed(key, kEntryRepeat, &m_strKeyChar);
         if (m_strName.size() < static_cast<size_t>(HISCORE_NAME_MAX) && !m_strKeyChar.empty())
             m_strName += m_strKeyChar[0];
         return 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Bindings.h"
 #include "platform/InputDevice.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlBackend.h"
@@ -69,7 +70,7 @@ TEST_F(ControllerTest, EachMappedButtonHoldsItsKey) {
         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {SC_LEFT}},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {SC_RIGHT}},
         {SDL_CONTROLLER_BUTTON_A, {SC_RETURN}},         {SDL_CONTROLLER_BUTTON_START, {SC_RETURN}},
         {SDL_CONTROLLER_BUTTON_B, {SC_ESCAPE}},         {SDL_CONTROLLER_BUTTON_Y, {SC_Y}},
-        {SDL_CONTROLLER_BUTTON_X, {SC_N}},              {SDL_CONTROLLER_BUTTON_BACK, {}},
+        {SDL_CONTROLLER_BUTTON_X, {SC_N}},              {SDL_CONTROLLER_BUTTON_BACK, {SC_F1}},
         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {}},
     };
     EXPECT_EQ(Held(), Keys{}) << "nothing held";
@@ -83,6 +84,35 @@ TEST_F(ControllerTest, EachMappedButtonHoldsItsKey) {
     SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
     SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
     EXPECT_EQ(Held(), (Keys{SC_RETURN, SC_LEFT}));
+}
+
+TEST_F(ControllerTest, AReboundButtonHoldsItsActionsKeyAndTheOldOneNothing) {
+    SDL_Joystick* j = Plug();
+    ASSERT_NE(j, nullptr);
+    // Left on A (A was Start's: Start takes the d-pad's left), and Left's
+    // key is Q: the button holds the key the player pressed for the action.
+    PBindings b = Bind_Defaults();
+    ASSERT_TRUE(Bind_AssignPad(b, BIND_LEFT, PAD_A));
+    ASSERT_TRUE(Bind_AssignKey(b, BIND_LEFT, 0, SC_Q));
+    Bind_Set(b);
+    struct Case {
+        SDL_GameControllerButton button;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, {SC_Q}},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {SC_RETURN}},
+        {SDL_CONTROLLER_BUTTON_START, {SC_RETURN}},
+    };
+    for (const Case& c : cases) {
+        SDL_JoystickSetVirtualButton(j, c.button, SDL_PRESSED);
+        EXPECT_EQ(Held(), c.keys) << SDL_GameControllerGetStringForButton(c.button);
+        SDL_JoystickSetVirtualButton(j, c.button, SDL_RELEASED);
+    }
+    SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    EXPECT_EQ(Held(), Keys{SC_Q}) << "the stick steers with Left's key";
+    SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    Bind_Set(Bind_Defaults());
 }
 
 TEST_F(ControllerTest, LeftStickSteersAlongItsStrongerAxisOutsideTheDeadZone) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/AudioBackend.h"
+#include "platform/Bindings.h"
+#include "platform/Prefs.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/HeadlessInternal.h"
 
@@ -62,6 +64,10 @@ void Headless_ResetAudio() {
     g_device = nullptr;
     g_capture = false;
     ResetCapture();
+    // A run's options screen may have changed the player's choices.
+    Prefs_Init(PPrefs());
+    Snd_SetVolumes(100, 100);
+    Bind_Set(Bind_Defaults());
 }
 
 void Headless_AdvanceAudio(uint64_t ms) {

@@ -84,8 +84,13 @@ bool Settings_Load(const std::string& path, PSettings& out, std::string* warning
         if (why.empty() && text.find('\0') != std::string::npos) why = "not a text file";
     }
     close(fd);
-    if (why.empty() && Settings_Parse(text, out, &why)) return true;
+    // The file was there: the player has started the game before.
+    if (why.empty() && Settings_Parse(text, out, &why)) {
+        out.started = true;
+        return true;
+    }
     out = PSettings();
+    out.started = true;
     if (warning) *warning = path + " is damaged (" + why + "); using the defaults";
     return false;
 }

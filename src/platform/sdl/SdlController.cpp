@@ -1,10 +1,12 @@
 // Game controllers on SDL2, seen by the game as keys of the keyboard
-// snapshot: the d-pad and the left stick are the arrow keys, A and Start are
+// snapshot through the player's button table (platform/Bindings.h): by
+// default the d-pad and the left stick are the arrow keys, A and Start are
 // Return, B is Escape, Y is Y and X is N (so the pause dialog can be answered
-// both ways). Controllers are opened when SDL reports them, also while the
+// both ways), Back opens the options (F1). Controllers are opened when SDL reports them, also while the
 // game runs.
 #include <cstdlib>
 
+#include "platform/Bindings.h"
 #include "platform/InputDevice.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -12,36 +14,26 @@ namespace {
 constexpr int kMaxControllers = 8;
 SDL_GameController* g_controllers[kMaxControllers] = {};
 
-struct ButtonKey {
-    SDL_GameControllerButton button;
-    uint8_t key;
-};
-
-constexpr ButtonKey kButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, SC_UP},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SC_DOWN},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SC_LEFT},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SC_RIGHT},
-    {SDL_CONTROLLER_BUTTON_A, SC_RETURN},
-    {SDL_CONTROLLER_BUTTON_START, SC_RETURN},
-    {SDL_CONTROLLER_BUTTON_B, SC_ESCAPE},
-    {SDL_CONTROLLER_BUTTON_Y, SC_Y},
-    {SDL_CONTROLLER_BUTTON_X, SC_N},
-};
-
 // The stick steers along its stronger axis once that is out of the dead
 // zone: a maze takes one direction at a time, and a stick is rarely held
 // exactly straight.
-void StickKeys(SDL_GameController* c, uint8_t state[256]) {
+uint32_t StickBits(SDL_GameController* c) {
     const int x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
     const int y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
     const int ax = std::abs(x), ay = std::abs(y);
-    if (ax <= SDL_STICK_DEAD_ZONE && ay <= SDL_STICK_DEAD_ZONE) return;
-    if (ax >= ay)
-        state[x < 0 ? SC_LEFT : SC_RIGHT] = 0x80;
-    else
-        state[y < 0 ? SC_UP : SC_DOWN] = 0x80;  // SDL's y grows downwards
+    if (ax <= SDL_STICK_DEAD_ZONE && ay <= SDL_STICK_DEAD_ZONE) return 0;
+    if (ax >= ay) return x < 0 ? PAD_STICK_LEFT : PAD_STICK_RIGHT;
+    return y < 0 ? PAD_STICK_UP : PAD_STICK_DOWN;  // SDL's y grows downwards
 }
+
+// SDL's buttons in the order of PadButton.
+constexpr SDL_GameControllerButton kButtons[PAD_BUTTONS] = {
+    SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+};
 }  // namespace
 
 void Sdl_OpenController(int deviceIndex) {
@@ -72,10 +64,12 @@ void Sdl_CloseControllers() {
 }
 
 void Sdl_ReadControllers(uint8_t state[256]) {
+    uint32_t held = 0;
     for (SDL_GameController* c : g_controllers) {
         if (!c) continue;
-        for (const ButtonKey& b : kButtons)
-            if (SDL_GameControllerGetButton(c, b.button)) state[b.key] = 0x80;
-        StickKeys(c, state);
+        for (int b = 0; b < PAD_BUTTONS; ++b)
+            if (SDL_GameControllerGetButton(c, kButtons[b])) held |= 1u << b;
+        held |= StickBits(c);
     }
+    if (held) Bind_PadKeys(Bind_Get(), held, state);
 }

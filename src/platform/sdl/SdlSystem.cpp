@@ -115,6 +115,11 @@ void Sys_SetWindowMode(bool fullscreen, int windowScale) {
 
 void Sys_SetWindowModeHook(WindowModeHook hook) { g_modeHook = hook; }
 
+void Sys_SwitchWindowMode(bool fullscreen, int windowScale) {
+    Sys_SetWindowMode(fullscreen, windowScale);
+    if (g_sdl.window && g_sdl.renderer) Sdl_SetFullscreen(fullscreen);
+}
+
 void Sdl_SetFailure(const char* reason) { g_failure = reason ? reason : ""; }
 
 const char* Sdl_StartFailure() { return g_startFailure.empty() ? nullptr : g_startFailure.c_str(); }
