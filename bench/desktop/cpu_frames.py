@@ -154,7 +154,8 @@ def measure(game, data, display, env_extra, seconds, shim, work, phases, mode="l
     shutil.copytree(data, os.path.join(run_dir, "data"))
     log_path = os.path.join(work, "presents.txt")
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", LD_PRELOAD=shim, VX_PRESENT_LOG=log_path,
-               XDG_DATA_HOME=os.path.join(work, "xdg"))
+               XDG_DATA_HOME=os.path.join(work, "xdg"), XDG_CONFIG_HOME=os.path.join(work, "config"),
+               HOME=work)
     env.pop("WAYLAND_DISPLAY", None)
     env.update(env_extra)
     mode_args, press_return = MODES[mode]

@@ -18,6 +18,13 @@ struct SndOutput {
 // must outlive the device.
 PSoundDevice* Snd_OpenWithOutput(const SndOutput& output);
 
+// True after Snd_SetMuted(true).
+bool Snd_IsMuted();
+// A device with no sound out, whatever Snd_SetMuted says: its play state is
+// on the game's clock from the start (Snd_AdvanceClock), so a game without a
+// sound device sees its sounds start, run out and stop as everywhere else.
+PSoundDevice* Snd_OpenSilent(const SndOutput& output);
+
 // Puts the device's play state (what the game sees: status, position, the
 // end of a one-shot) on the game's clock: from now on only Snd_AdvanceClock
 // moves it, and Snd_Mix plays a copy that follows each play, stop and seek.

@@ -111,6 +111,20 @@ bool g_muted = false;
 
 void Snd_SetMuted(bool muted) { g_muted = muted; }
 
+bool Snd_IsMuted() { return g_muted; }
+
+PSoundDevice* Snd_OpenSilent(const SndOutput& output) {
+    PSoundDevice* device = new (std::nothrow) PSoundDevice;
+    if (!device) return nullptr;
+    device->output = &output;
+    device->gameClock = true;
+    if (!output.open(device)) {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
 PSoundDevice* Snd_OpenWithOutput(const SndOutput& output) {
     if (g_muted) return nullptr;
     PSoundDevice* device = new (std::nothrow) PSoundDevice;

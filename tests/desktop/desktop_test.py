@@ -23,6 +23,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (a tool it needs is missing).
 
 import argparse
 import hashlib
+import atexit
 import os
 import shutil
 import signal
@@ -44,8 +45,16 @@ class Skip(Exception):
     pass
 
 
+# The player's own files are never touched: every run has a scratch home
+# (settings, pictures) unless a check gives its own.
+SCRATCH_HOME = tempfile.mkdtemp(prefix="vornix-desktop-home-")
+atexit.register(shutil.rmtree, SCRATCH_HOME, True)
+
+
 def quiet_env(**extra):
-    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", HOME=SCRATCH_HOME,
+               XDG_CONFIG_HOME=os.path.join(SCRATCH_HOME, "config"),
+               XDG_PICTURES_DIR=os.path.join(SCRATCH_HOME, "pictures"))
     env.update(extra)
     return env
 

@@ -324,9 +324,10 @@ class Session:
         self.step = "start"
 
     # -- process --
-    def start(self, table, options=(), config=None):
+    def start(self, table, options=(), config=None, audio_driver="disk"):
         """config: the XDG_CONFIG_HOME the game sees (default: a fresh one of
-        the session's own, never the user's)."""
+        the session's own, never the user's); audio_driver: SDL's (a name SDL
+        does not have: no sound device)."""
         if table is None:
             os.remove(self.hiscores)
         else:
@@ -334,8 +335,8 @@ class Session:
                 f.write(b"".join(("%s\t%d\r\n" % row).encode() for row in table))
             self.table_mtime = os.stat(self.hiscores).st_mtime_ns
         self.config = config or os.path.join(self.dir, "config")
-        env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio,
-                   XDG_CONFIG_HOME=self.config)
+        env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER=audio_driver, SDL_DISKAUDIOFILE=self.audio,
+                   XDG_CONFIG_HOME=self.config, HOME=self.dir, XDG_PICTURES_DIR=os.path.join(self.dir, "pictures"))
         env.pop("SDL_VIDEODRIVER", None)
         self.log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([os.path.abspath(self.args.game)] + list(options), cwd=self.dir, env=env,
@@ -831,12 +832,12 @@ def first_difference(a, b):
     return "the game wrote %d lines, the replay %d" % (len(a), len(b))
 
 
-def start_recorded_game(s, table):
+def start_recorded_game(s, table, audio_driver="disk"):
     """Starts the game with --record and --trace and a game from the title.
     Gives the recording's path, the trace's path and the first frame of play."""
     recording = os.path.join(s.dir, "game.rec")
     trace = os.path.join(s.dir, "game.jsonl")
-    s.start(table, ["--record", recording, "--trace", trace])
+    s.start(table, ["--record", recording, "--trace", trace], audio_driver=audio_driver)
     s.find_window()
     s.wait_for("the title screen", s.is_title, 15)
     s.key("Return")
@@ -1022,12 +1023,39 @@ def focus_run(s):
         raise Failure("the replay differs from the game at %s" % first_difference(game, again))
 
 
+def no_sound_run(s):
+    s.begin("a game recorded where no sound device opens")
+    recording, trace, playing = start_recorded_game(s, TABLE_1, audio_driver="no-such-driver")
+    player_moves(s, playing, "game without sound")
+    s.key("Escape")
+    s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.95, 5)
+    s.key("y")
+    s.wait_for("the title", s.is_title, 5)
+    s.key("Escape")
+    expect_normal_end(s, "Escape on the title")
+
+    s.begin("a quiet start: one line of the game's own about the sound, nothing from the sound library")
+    log = s.game_log().splitlines()
+    if len(log) != 1 or not log[0].startswith("Vornix: no sound device"):
+        raise Failure("the game's output is not the one line about the sound: %r" % log)
+
+    s.begin("its headless replay has the same sound events: the same trace, byte for byte")
+    game = read_lines(trace)
+    if not any(b'"start"' in line for line in game[1:]):
+        raise Failure("the game without a sound device traced no sound starting")
+    again = replay(s, TABLE_1, recording, os.path.join(s.dir, "replay.jsonl"))
+    print("[%s] the game wrote %d trace lines; the replay %d" % (s.name, len(game), len(again)))
+    if game != again:
+        raise Failure("the replay differs: " + first_difference(game, again))
+
+
 # Each run starts the game afresh; ctest runs each as a test of its own, on
 # an X server of its own, side by side.
 RUNS = (("run1-keys-mouse-pause", first_run), ("run2-f11-close", second_run),
         ("run3-alt-tab", alt_tab_run), ("run4-fatal-box", third_run),
         ("run5-record-replay", record_run), ("run6-record-killed", killed_run),
-        ("run7-signal-in-box", signal_in_box_run), ("run8-focus-pause", focus_run))
+        ("run7-signal-in-box", signal_in_box_run), ("run8-focus-pause", focus_run),
+        ("run9-no-sound-device", no_sound_run))
 
 
 def main():

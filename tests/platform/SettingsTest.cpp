@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/InputDevice.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -15,6 +16,16 @@ PSettings Changed() {
     s.soundVolume = 0;
     s.fullscreen = false;
     s.windowScale = 2;
+    return s;
+}
+
+// Left on Q and A, Up's first key on LEFT (swapped), Back on pad X.
+PSettings Rebound() {
+    PSettings s = Changed();
+    s.bindings.keys[BIND_LEFT][0] = SC_Q;
+    s.bindings.keys[BIND_LEFT][1] = SC_A;
+    s.bindings.keys[BIND_UP][0] = SC_LEFT;
+    s.bindings.pad[BIND_BACK] = PAD_X;
     return s;
 }
 
@@ -60,10 +71,15 @@ TEST(SettingsTest, ParseTakesKnownKeysAndIgnoresTheRest) {
         EXPECT_TRUE(Settings_Parse(c.text, s, &why)) << why;
         EXPECT_EQ(s, c.want);
     }
-    // What the game writes, it reads back.
-    PSettings s;
-    EXPECT_TRUE(Settings_Parse(Settings_Format(Changed()), s, nullptr));
-    EXPECT_EQ(s, Changed());
+    // What the game writes, it reads back, the keys too.
+    for (const PSettings& written : {Changed(), Rebound()}) {
+        PSettings s;
+        EXPECT_TRUE(Settings_Parse(Settings_Format(written), s, nullptr));
+        EXPECT_EQ(s, written);
+    }
+    PSettings s = Changed();
+    EXPECT_TRUE(Settings_Parse("keys_left = Q\tA\nkeys_up = LEFT NONE\npad_back = X\n", s, nullptr));
+    EXPECT_EQ(s, Rebound());
 }
 
 TEST(SettingsTest, ADamagedFileIsIgnoredWholeWithAWarning) {
@@ -80,6 +96,13 @@ TEST(SettingsTest, ADamagedFileIsIgnoredWholeWithAWarning) {
         {"fullscreen neither 0 nor 1", "fullscreen = yes\n"},
         {"a scale too large", "window_scale = 99\n"},
         {"an empty key", " = 3\n"},
+        {"a key given to two actions", "keys_up = LEFT NONE\n"},
+        {"an action left without a key", "keys_pause = NONE NONE\n"},
+        {"a key the game keeps for itself", "keys_left = F1 NONE\n"},
+        {"a key name the game does not know", "keys_left = LEFTY NONE\n"},
+        {"one key only", "keys_left = LEFT\n"},
+        {"a button given to two actions", "pad_back = A\n"},
+        {"a button the game does not know", "pad_left = TRIGGER\n"},
         {"binary junk", std::string("music_volume = 35\n\0\x01\xff", 21)},
         {"far too long for a settings file", std::string(5000, '#')},
     };

@@ -1,7 +1,11 @@
 // Sound output on SDL2: one audio device whose callback runs the shared
 // mixer. SDL holds the device lock while the callback runs, so the mixer's
 // lock is SDL's device lock.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 #include "platform/AudioBackend.h"
 #include "platform/sdl/SdlBackend.h"
@@ -17,6 +21,35 @@ struct Output {
     SDL_AudioDeviceID id = 0;
 };
 Output g_outputs[kMaxDevices];
+// The device of a game without sound out (no device, or --mute), moved on
+// the game's clock.
+PSoundDevice* g_silent = nullptr;
+std::string g_noDevice;  // why no device opened
+
+// The sound library's own messages (a machine without a sound card gets a
+// screenful from the driver it tries) go nowhere while it starts; the game
+// says in one line of its own what came of it.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 SDL_AudioDeviceID FindId(const PSoundDevice* device) {
     if (!device) return 0;
@@ -40,8 +73,9 @@ bool Open(PSoundDevice* device) {
             break;
         }
     if (!slot) return false;
+    QuietStderr quiet;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "Sound: no audio driver: %s\n", SDL_GetError());
+        g_noDevice = std::string("no audio driver: ") + SDL_GetError();
         return false;
     }
 
@@ -58,7 +92,7 @@ bool Open(PSoundDevice* device) {
     // sees the device format.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        std::fprintf(stderr, "Sound: no audio device: %s\n", SDL_GetError());
+        g_noDevice = SDL_GetError();
         return false;
     }
     slot->device = device;
@@ -87,9 +121,44 @@ void Unlock(PSoundDevice* device) {
 }
 
 constexpr SndOutput kOutput = {Open, Close, Lock, Unlock};
+
+bool OpenSilent(PSoundDevice* device) {
+    if (g_silent) return false;
+    g_silent = device;
+    return true;
+}
+
+void CloseSilent(PSoundDevice* device) {
+    if (device == g_silent) g_silent = nullptr;
+}
+
+// No output thread: nothing to guard against.
+void NoLock(PSoundDevice*) {}
+
+constexpr SndOutput kSilentOutput = {OpenSilent, CloseSilent, NoLock, NoLock};
 }  // namespace
 
-PSoundDevice* Snd_Open(WindowHandle /*window*/) { return Snd_OpenWithOutput(kOutput); }
+PSoundDevice* Snd_Open(WindowHandle /*window*/) {
+    if (!Snd_IsMuted())
+        if (PSoundDevice* device = Snd_OpenWithOutput(kOutput)) return device;
+    if (Snd_IsMuted())
+        std::fprintf(stderr, "Vornix: sound is off (--mute)\n");
+    else
+        std::fprintf(stderr, "Vornix: no sound device (%s); playing without sound\n", g_noDevice.c_str());
+    return Snd_OpenSilent(kSilentOutput);
+}
+
+void Sdl_InitAudio() {
+    QuietStderr quiet;
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Sdl_AdvanceSilentSound(uint32_t ms) {
+    static uint64_t s_totalMs = 0;
+    const uint64_t before = s_totalMs * SND_DEVICE_RATE / 1000;
+    s_totalMs += ms;
+    if (g_silent) Snd_AdvanceClock(g_silent, s_totalMs * SND_DEVICE_RATE / 1000 - before);
+}
 
 void Sdl_AdvanceSound(uint32_t ms) {
     // Samples are due for the whole time so far, so rounding never
@@ -100,4 +169,5 @@ void Sdl_AdvanceSound(uint32_t ms) {
     const uint64_t frames = s_totalMs * SND_DEVICE_RATE / 1000 - before;
     for (const Output& o : g_outputs)
         if (o.device) Snd_AdvanceClock(o.device, frames);
+    if (g_silent) Snd_AdvanceClock(g_silent, frames);
 }

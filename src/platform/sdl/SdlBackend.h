@@ -73,3 +73,7 @@ void Sdl_ReadReplayKeys(uint8_t state[256]);
 void Sdl_ReadReplayMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]);
 // Moves the sounds' play state on by `ms` of the steady clock (SdlAudio.cpp).
 void Sdl_AdvanceSound(uint32_t ms);
+// Off the steady clock: moves a game without sound out on by `ms` of real time.
+void Sdl_AdvanceSilentSound(uint32_t ms);
+// Starts SDL's audio with its driver's own messages kept off the terminal.
+void Sdl_InitAudio();

@@ -161,6 +161,12 @@ void Sys_PassEnd() {
         Sdl_AdvanceSound(uint32_t(g_steady.clock.ticks - g_steady.mixedTicks));
         g_steady.mixedTicks = g_steady.clock.ticks;
         g_steady.clock.EndPass();
+    } else {
+        // A game without sound out hears its sounds run out in real time.
+        static uint32_t s_lastTicks = Sys_GetTickCount();
+        const uint32_t now = Sys_GetTickCount();
+        Sdl_AdvanceSilentSound(now - s_lastTicks);
+        s_lastTicks = now;
     }
     if (g_passes.hooks.end) g_passes.hooks.end(g_passes.pass);
     g_passes.open = false;

@@ -130,7 +130,7 @@ bool Sys_Startup() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) g_startFailure = SDL_GetError();
     // Without an audio driver the game still runs, silent; the sound device
     // then fails to open.
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    Sdl_InitAudio();
     // Controllers are optional too; those present are reported as added.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     return true;

@@ -142,8 +142,8 @@ SDL_Renderer* MakeRenderer(SDL_Window* w) {
         // still wins.
         SDL_DestroyRenderer(r);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Said nowhere: a normal start is quiet.
         r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-        if (r) std::fprintf(stderr, "Video: GL runs on a software rasteriser; drawing into the window directly\n");
     }
     if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     return r;
