@@ -164,7 +164,12 @@ bool MeasureSdl(double* title, double* play, std::string* why) {
     const pid_t x = Spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string displayEnv = "DISPLAY=" + display;
-    const pid_t g = Spawn({game}, {displayEnv, "SDL_AUDIODRIVER=dummy"});
+    // A scratch home: the game's settings file and pictures are never the player's.
+    char home[] = "/tmp/vornix-budget-XXXXXX";
+    if (!mkdtemp(home)) return *why = "no scratch home", false;
+    const pid_t g = Spawn({game}, {displayEnv, "SDL_AUDIODRIVER=dummy", std::string("HOME=") + home,
+                                   std::string("XDG_CONFIG_HOME=") + home + "/config",
+                                   std::string("XDG_PICTURES_DIR=") + home + "/pictures"});
     std::this_thread::sleep_for(std::chrono::seconds(3));
     *title = CoreShare(g, 4.0);
     const std::string key = displayEnv + " xdotool key --delay 100 Return >/dev/null 2>&1";
@@ -175,6 +180,7 @@ bool MeasureSdl(double* title, double* play, std::string* why) {
     const bool running = waitpid(g, &status, WNOHANG) == 0;
     Stop(g);
     Stop(x);
+    std::system((std::string("rm -rf '") + home + "'").c_str());
     if (!running || *title < 0 || *play < 0) return *why = "the SDL game did not run under Xvfb", false;
     return true;
 }
