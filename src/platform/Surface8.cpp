@@ -15,6 +15,15 @@ bool RectInside(const RECT& r, int width, int height) {
     return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.left <= r.right &&
            r.top <= r.bottom;
 }
+
+// The pixels back where a display swapped them away: the surface is the
+// same whether or not it was ever swapped.
+void Restore(const PSurface* surface) {
+    if (!surface->restoreFrom) return;
+    PSurface* s = const_cast<PSurface*>(surface);
+    std::memcpy(s->pixels, s->restoreFrom, static_cast<size_t>(s->pitch) * s->height);
+    s->restoreFrom = nullptr;
+}
 }  // namespace
 
 PSurface* Surf_Create(int width, int height) {
@@ -39,6 +48,7 @@ void Surf_Destroy(PSurface* surface) {
 
 bool Surf_Lock(PSurface* surface, uint8_t** pixels, int* pitch) {
     if (!surface || !pixels || !pitch) return false;
+    Restore(surface);
     ++surface->locks;
     *pixels = surface->pixels;
     *pitch = surface->pitch;
@@ -63,7 +73,11 @@ bool Surf_Fill(PSurface* dst, const RECT* rect, uint8_t color) {
     RECT r = rect ? *rect : RECT{0, 0, dst->width, dst->height};
     if (!RectInside(r, dst->width, dst->height)) return false;
     const int w = r.right - r.left;
-    if (w == 0) return true;
+    if (w == 0 || r.bottom == r.top) return true;
+    if (w == dst->width && r.bottom - r.top == dst->height)
+        dst->restoreFrom = nullptr;  // every pixel is new
+    else
+        Restore(dst);
     uint8_t* row = dst->pixels + static_cast<size_t>(r.top) * dst->pitch + r.left;
     for (int y = r.top; y < r.bottom; ++y, row += dst->pitch) std::memset(row, color, static_cast<size_t>(w));
     return true;
@@ -76,6 +90,8 @@ bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& 
     const int h = srcRect.bottom - srcRect.top;
     if (w == 0 || h == 0) return true;
     if (x < 0 || y < 0 || x > dst->width - w || y > dst->height - h) return false;
+    Restore(src);
+    Restore(dst);
 
     const uint8_t* s = src->pixels + static_cast<size_t>(srcRect.top) * src->pitch + srcRect.left;
     uint8_t* d = dst->pixels + static_cast<size_t>(y) * dst->pitch + x;
@@ -196,6 +212,7 @@ void Surf_FindKeyRuns(const PSurface* src, const RECT& rect, PKeyRuns* runs) {
     runs->whole = true;
     runs->count = 0;
     if (!src || !src->hasKey || !RectInside(rect, src->width, src->height)) return;
+    Restore(src);
     RowRun prev[kMaxRowRuns], cur[kMaxRowRuns];
     int prevCount = -1, bandStart = 0;
     for (int y = rect.top; y < rect.bottom; ++y) {

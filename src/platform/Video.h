@@ -18,6 +18,11 @@ struct PSurface {
     int locks = 0;
     bool hasKey = false;
     uint8_t key = 0;  // source colour key: pixels of this value are not copied
+    // Set while the surface's pixels are elsewhere: a display that swapped
+    // its back buffer's pixels away at a present instead of copying them.
+    // The first use copies them back from here, unless it covers the whole
+    // surface anyway (a clear). Null on every other surface.
+    const uint8_t* restoreFrom = nullptr;
 };
 
 // Null when the size is not positive or too large (over 16384 on a side).

@@ -136,7 +136,77 @@ TEST_F(HeadlessTest, PresentCapturesTheBackBufferAndPalette) {
     EXPECT_EQ(Headless_GetPresentCount(), 1);
     Video_Present(video);
     EXPECT_EQ(Headless_GetPresentCount(), 2);
+    shown = Headless_GetPresentedPixels();  // valid until the next present
     EXPECT_EQ(shown[479 * 640 + 639], 0);
+    Video_Close(video);
+    // The last frame stays to be looked at when the display is gone.
+    shown = Headless_GetPresentedPixels();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown[479 * 640 + 639], 0);
+}
+
+// The present swaps the back buffer's pixels away instead of copying them;
+// whatever the pass after it does to the back buffer must find the pixels it
+// drew, and a pass that draws nothing must present its frame again.
+TEST_F(HeadlessTest, TheBackBufferKeepsItsPixelsAfterAPresent) {
+    PVideo* video = Video_Open(nullptr);
+    ASSERT_NE(video, nullptr);
+    PSurface* back = Video_GetBackBuffer(video);
+    uint8_t rgb[768] = {};
+    ASSERT_TRUE(Video_SetPalette(video, rgb));
+    PSurface* sprite = Surf_Create(4, 4);
+    ASSERT_NE(sprite, nullptr);
+    Surf_Fill(sprite, nullptr, 9);
+    const RECT band{0, 100, 640, 110};  // drawn before the present
+    struct Case {
+        const char* after;  // what the next pass does
+        void (*draw)(PSurface* back, PSurface* sprite);
+        uint8_t dot;  // then the colour at (600, 400), the band's at (5, 105)
+        uint8_t band;
+    } cases[] = {
+        {"nothing", [](PSurface*, PSurface*) {}, 0, 5},
+        {"a small fill", [](PSurface* b, PSurface*) {
+             const RECT r{600, 400, 602, 402};
+             Surf_Fill(b, &r, 7);
+         }, 7, 5},
+        {"a blit", [](PSurface* b, PSurface* s) { Surf_BltFast(b, 600, 400, s, RECT{0, 0, 4, 4}, false); }, 9, 5},
+        {"a keyed blit of key pixels only", [](PSurface* b, PSurface* s) {
+             Surf_SetColorKey(s, 9);
+             Surf_BltFast(b, 600, 400, s, RECT{0, 0, 4, 4}, true);
+             s->hasKey = false;
+         }, 0, 5},
+        {"writes through a lock", [](PSurface* b, PSurface*) {
+             uint8_t* p = nullptr;
+             int pitch = 0;
+             ASSERT_TRUE(Surf_Lock(b, &p, &pitch));
+             p[400 * pitch + 600] = static_cast<uint8_t>(p[105 * pitch + 5] + 1);
+             Surf_Unlock(b);
+         }, 6, 5},
+        {"a whole clear", [](PSurface* b, PSurface*) { Surf_Fill(b, nullptr, 3); }, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        // Two frames before, so the buffer swapped away holds another one.
+        Surf_Fill(back, nullptr, 1);
+        ASSERT_TRUE(Video_Present(video));
+        Surf_Fill(back, nullptr, 0);
+        Surf_Fill(back, &band, 5);
+        ASSERT_TRUE(Video_Present(video));
+        c.draw(back, sprite);
+        ASSERT_TRUE(Video_Present(video));
+        const uint8_t* shown = Headless_GetPresentedPixels();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown[400 * 640 + 600], c.dot);
+        EXPECT_EQ(shown[105 * 640 + 5], c.band);
+        EXPECT_EQ(shown[300 * 640 + 300], c.band == 3 ? 3 : 0);
+        // And what the back buffer itself holds now.
+        uint8_t* p = nullptr;
+        int pitch = 0;
+        ASSERT_TRUE(Surf_Lock(back, &p, &pitch));
+        EXPECT_EQ(std::memcmp(p, shown, 640 * 480), 0);
+        Surf_Unlock(back);
+    }
+    Surf_Destroy(sprite);
     Video_Close(video);
 }
 

@@ -1,5 +1,11 @@
-// The headless display: a back buffer in memory; presenting copies it and the
-// palette into the "presented" frame that shots and tests look at.
+// The headless display: a back buffer in memory; presenting hands its pixels
+// and the palette to the "presented" frame that shots and tests look at.
+// The back buffer's pixels are swapped with a second buffer instead of
+// copied: the presented frame is the one just drawn, and the back buffer gets
+// its pixels back (Surface8.cpp) only if the next pass draws without first
+// clearing the whole of it, which the game's passes do. A pass that drew
+// nothing presents the last frame again.
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/FrameCopy.h"
@@ -8,12 +14,18 @@
 #include "platform/headless/Headless.h"
 #include "platform/headless/HeadlessInternal.h"
 
-struct PVideo : PMemoryDisplay {};
+struct PVideo : PMemoryDisplay {
+    uint8_t* shown = nullptr;  // the presented frame: the pixels last swapped out
+};
 
 namespace {
 bool g_videoAvailable = true;
 int g_presentCount = 0;
+// The presented palette, and the pixels where the display copied them (a
+// padded back buffer, or the last frame kept when the display closed).
 PPresentedFrame g_frame;
+const uint8_t* g_shown = nullptr;  // the presented pixels
+PVideo* g_open = nullptr;          // the display whose `shown` that may be
 }  // namespace
 
 void Headless_SetVideoAvailable(bool available) { g_videoAvailable = available; }
@@ -22,20 +34,63 @@ void Headless_ResetVideo() {
     g_videoAvailable = true;
     g_presentCount = 0;
     std::memset(&g_frame, 0, sizeof g_frame);
+    g_shown = nullptr;
 }
 
-const uint8_t* Headless_GetPresentedPixels() { return g_frame.presented ? g_frame.pixels : nullptr; }
+const uint8_t* Headless_GetPresentedPixels() { return g_frame.presented ? g_shown : nullptr; }
 const uint8_t* Headless_GetPalette() { return g_frame.presented ? g_frame.palette : nullptr; }
 int Headless_GetPresentCount() { return g_presentCount; }
 
-PVideo* Video_Open(WindowHandle /*window*/) { return g_videoAvailable ? MemDisplay_Open<PVideo>() : nullptr; }
-void Video_Close(PVideo* video) { MemDisplay_Close(video); }
+PVideo* Video_Open(WindowHandle /*window*/) {
+    if (!g_videoAvailable) return nullptr;
+    PVideo* video = MemDisplay_Open<PVideo>();
+    if (!video) return nullptr;
+    // Only an unpadded back buffer can trade its pixels with a frame.
+    if (video->back->pitch == VIDEO_WIDTH)
+        video->shown = static_cast<uint8_t*>(std::calloc(size_t(VIDEO_WIDTH) * VIDEO_HEIGHT, 1));
+    g_open = video;
+    return video;
+}
+
+void Video_Close(PVideo* video) {
+    if (!video) return;
+    if (g_open == video) {
+        // What was presented stays there to be looked at.
+        if (g_frame.presented && g_shown == video->shown) {
+            std::memcpy(g_frame.pixels, video->shown, sizeof g_frame.pixels);
+            g_shown = g_frame.pixels;
+        }
+        g_open = nullptr;
+    }
+    // The back buffer may point at either buffer; nothing restores from
+    // the other once it is gone.
+    video->back->restoreFrom = nullptr;
+    std::free(video->shown);
+    MemDisplay_Close(video);
+}
+
 PSurface* Video_GetBackBuffer(PVideo* video) { return video ? video->back : nullptr; }
 bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]) { return video && Pal32_SetPalette(video->palette, rgb); }
 
 bool Video_Present(PVideo* video) {
     if (!video) return false;
-    Frame_Keep(g_frame, video->back, video->palette.rgb);
+    PSurface* back = video->back;
+    if (!video->shown) {
+        Frame_Keep(g_frame, back, video->palette.rgb);
+        g_shown = g_frame.pixels;
+    } else {
+        // Still waiting for its pixels back: nothing was drawn since the
+        // last present, which shows again.
+        if (!back->restoreFrom || g_shown != video->shown) {
+            uint8_t* drawn = back->pixels;
+            back->pixels = video->shown;
+            video->shown = drawn;
+            back->restoreFrom = drawn;
+        }
+        std::memcpy(g_frame.palette, video->palette.rgb, sizeof g_frame.palette);
+        g_frame.presented = true;
+        g_shown = video->shown;
+    }
     ++g_presentCount;
     return true;
 }
