@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <new>
 
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
+#include "driver/KeyNames.h"
 #include "game/Game.h"
 #include "gfx/Display.h"
 #include "platform/File.h"
 #include "platform/FileTestHooks.h"
-#include "driver/KeyNames.h"
 #include "platform/Palette32.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"

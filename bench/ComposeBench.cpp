@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
 #include "gfx/AnimSprite.h"
 #include "gfx/BitmapFont.h"
 #include "gfx/Display.h"

@@ -1,12 +1,61 @@
-# vx_module(name dir deps...): a static library of every .cpp in dir (not its
-# subdirectories). For a folder that holds one library; a folder split
-# between libraries lists its sources with vx_library instead.
+# The layers of src/ (cmake/layers.txt): for every folder, VX_BELOW_<folder>
+# holds the folders it builds on directly and VX_UNDER_<folder> every folder
+# below it. A row may name only folders of the rows above it.
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/layers.txt vx_layer_lines REGEX "^[^#]")
+set(VX_LAYERS)
+foreach(line ${vx_layer_lines})
+  if(NOT line MATCHES "^([a-z0-9/]+):(.*)$")
+    message(FATAL_ERROR "cmake/layers.txt: cannot read the line '${line}'")
+  endif()
+  set(folder ${CMAKE_MATCH_1})
+  string(REGEX MATCHALL "[a-z0-9/]+" below "${CMAKE_MATCH_2}")
+  set(under)
+  foreach(dep ${below})
+    if(NOT dep IN_LIST VX_LAYERS)
+      message(FATAL_ERROR "cmake/layers.txt: ${folder} builds on ${dep}, which is not a row above it")
+    endif()
+    list(APPEND under ${dep} ${VX_UNDER_${dep}})
+  endforeach()
+  list(REMOVE_DUPLICATES under)
+  set(VX_BELOW_${folder} ${below})
+  set(VX_UNDER_${folder} ${under})
+  list(APPEND VX_LAYERS ${folder})
+endforeach()
+
+# The folder of src/ a source lies in ("platform/sdl"), or empty outside src/.
+function(vx_source_folder source out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${source})
+  if(rel MATCHES "^[.][.]/" OR IS_ABSOLUTE ${rel})
+    set(${out} "" PARENT_SCOPE)
+  else()
+    get_filename_component(dir ${rel} DIRECTORY)
+    set(${out} ${dir} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# vx_module(name dir [libs...]): a static library of every .cpp in dir (not
+# its subdirectories), linked to the libraries of the folders its row of
+# cmake/layers.txt builds on (vx_ and the folder, '/' made '_') and to libs.
+# For a folder that holds one library; a folder split between libraries
+# lists its sources with vx_library instead.
 function(vx_module name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${dir} holds no sources for ${name}")
   endif()
-  vx_library(${name} ${sources} DEPS ${ARGN})
+  string(REGEX REPLACE "^src/" "" folder ${dir})
+  if(NOT folder IN_LIST VX_LAYERS)
+    message(FATAL_ERROR "${dir} has no row in cmake/layers.txt")
+  endif()
+  set(deps)
+  foreach(below ${VX_BELOW_${folder}})
+    string(REPLACE "/" "_" lib vx_${below})
+    if(NOT TARGET ${lib})
+      message(FATAL_ERROR "${dir} builds on ${below}, but ${lib} is not made before ${name}")
+    endif()
+    list(APPEND deps ${lib})
+  endforeach()
+  vx_library(${name} ${sources} DEPS ${deps} ${ARGN})
 endfunction()
 
 # vx_library(name sources... [DEPS libs...]): a static library of the listed
@@ -25,6 +74,50 @@ function(vx_library name)
   if(arg_DEPS)
     target_link_libraries(${name} PUBLIC ${arg_DEPS})
   endif()
+endfunction()
+
+# Refuses a target of src/ that links a library of src/ from a folder that
+# is neither its own nor below it in cmake/layers.txt (a library's folder is
+# that of its first source: the platform's system calls in platform/posix/
+# are the platform's), and a source in a folder with no row.
+function(vx_check_layers)
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    set(folders_${target})
+    foreach(source ${sources})
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${CMAKE_SOURCE_DIR}/${source})
+      endif()
+      vx_source_folder(${source} folder)
+      if(folder STREQUAL "" OR NOT source MATCHES "[.]cpp$")
+        continue()
+      endif()
+      if(NOT folder IN_LIST VX_LAYERS)
+        message(FATAL_ERROR "${target}: src/${folder} has no row in cmake/layers.txt")
+      endif()
+      list(APPEND folders_${target} ${folder})
+    endforeach()
+    list(REMOVE_DUPLICATES folders_${target})
+  endforeach()
+  foreach(target ${targets})
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    if(NOT libs)
+      continue()
+    endif()
+    foreach(folder ${folders_${target}})
+      foreach(lib ${libs})
+        if(NOT TARGET ${lib} OR NOT folders_${lib})
+          continue()
+        endif()
+        list(GET folders_${lib} 0 there)
+        if(NOT there STREQUAL folder AND NOT there IN_LIST VX_UNDER_${folder})
+          message(FATAL_ERROR "${target} (src/${folder}) links ${lib} (src/${there}), "
+            "which cmake/layers.txt does not put below it")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
 endfunction()
 
 # vx_test(name dir libs...): one GoogleTest executable of every .cpp in

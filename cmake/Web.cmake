@@ -11,7 +11,7 @@ set(VX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(VX_WEB_SRC ${CMAKE_SOURCE_DIR}/src/platform/web)
 file(MAKE_DIRECTORY ${VX_SITE_DIR})
 
-vx_module(vx_platform_web src/platform/web vx_platform)
+vx_module(vx_platform_web src/platform/web)
 
 # The headless machine is not part of the page.
 set_target_properties(vx_platform_headless PROPERTIES EXCLUDE_FROM_ALL TRUE)

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "gfx/FatalError.h"
+#include "core/FatalError.h"
 
 CGameApp theApp;
 

@@ -1,6 +1,6 @@
 #include "audio/SoundSystem.h"
 
-#include "gfx/FatalError.h"
+#include "core/FatalError.h"
 #include "platform/Platform.h"
 
 CSoundSystem::CSoundSystem() : m_pDS(nullptr), m_wfxPrimary() {}

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "audio/SoundSystem.h"
-#include "gfx/FatalError.h"
+#include "core/FatalError.h"
 #include "platform/ByteOrder.h"
 #include "platform/Riff.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "core/FatalError.h"
 #include "core/Random.h"
-#include "gfx/FatalError.h"
 #include "platform/Platform.h"
 #include "platform/Prefs.h"
 

@@ -7,7 +7,7 @@
 
 #include "audio/SoundSet.h"
 #include "audio/SoundSystem.h"
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
 #include "game/GamePlay.h"
 #include "game/GameState.h"
 #include "game/OptionsScreen.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "audio/SoundSet.h"
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
 #include "game/IntToString.h"
 #include "gfx/BitmapFont.h"
 #include "gfx/Display.h"

@@ -1,8 +1,8 @@
 #include "gfx/AnimSprite.h"
 
-#include "game/FrameTimer.h"
+#include "core/FatalError.h"
+#include "core/FrameTimer.h"
 #include "gfx/DatFile.h"
-#include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "platform/File.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/FatalError.h"
 #include "gfx/DatFile.h"
 #include "gfx/Display.h"
-#include "gfx/FatalError.h"
 #include "platform/File.h"
 
 CBitmapFont::CBitmapFont() {}

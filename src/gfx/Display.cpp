@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "core/FatalError.h"
 #include "gfx/DatFile.h"
-#include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "platform/File.h"
 #include "platform/Video.h"
@@ -14,8 +14,6 @@ constexpr int kIgnoredPaletteLines = 3;
 constexpr int kOk = 0;
 constexpr int kFailed = -1;
 }  // namespace
-
-WindowHandle GetMainWindowHandle() { return Sys_GetMainWindow(); }
 
 CDisplay::CDisplay()
     : m_palette{},
@@ -29,7 +27,7 @@ CDisplay::~CDisplay() { Release(); }
 void CDisplay::Init() {
     static const char kInitFailed[] = "DirectDraw cannot be initialized!";
     if (m_pDD) FatalError(kInitFailed);
-    m_pDD = Video_Open(GetMainWindowHandle());
+    m_pDD = Video_Open(Sys_GetMainWindow());
     if (!m_pDD) FatalError(kInitFailed);
     m_pBack = Video_GetBackBuffer(m_pDD);
     if (!m_pBack) FatalError(kInitFailed);

@@ -20,9 +20,6 @@ struct PALETTEENTRY {
     uint8_t peFlags;
 };
 
-// The main window's handle, or null when there is none.
-WindowHandle GetMainWindowHandle();
-
 class CDisplay {
 public:
     CDisplay();

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/FatalError.h"
 #include "gfx/DatFile.h"
-#include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "platform/File.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "core/FatalError.h"
 #include "gfx/Dib.h"
 #include "gfx/Display.h"
-#include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "platform/File.h"
 #include "platform/Video.h"

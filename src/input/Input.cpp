@@ -1,6 +1,6 @@
 #include "input/Input.h"
 
-#include "gfx/FatalError.h"
+#include "core/FatalError.h"
 #include "platform/InputDevice.h"
 
 CInput::CInput() : m_pDI(nullptr) {}

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gfx/Display.h"
-#include "gfx/FatalError.h"
+#include "core/FatalError.h"
 #include "input/HoldCounter.h"
 #include "input/Input.h"
 #include "platform/Bindings.h"
 #include "platform/InputDevice.h"
+#include "platform/Platform.h"
 
 namespace {
 constexpr int kCharKeys = KEY_SPACE + 1;  // indices 0..36 type a character
@@ -40,7 +40,7 @@ void CKeyboard::Init(CInput* input) {
     if (!input) FatalError("DirectInput has not been initialized!");
     if (m_pDevice) return;
     PInput* di = input->GetDirectInput();
-    if (di) m_pDevice = Kbd_Create(di, GetMainWindowHandle());
+    if (di) m_pDevice = Kbd_Create(di, Sys_GetMainWindow());
     if (!m_pDevice) FatalError("DXKeyboard error!");
 }
 

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "gfx/Display.h"
-#include "gfx/FatalError.h"
+#include "core/FatalError.h"
 #include "gfx/Surface.h"
 #include "input/HoldCounter.h"
 #include "input/Input.h"
 #include "platform/InputDevice.h"
+#include "platform/Platform.h"
 
 namespace {
 constexpr int kReadTries = 2;  // a second read lets the device re-acquire
@@ -44,7 +44,7 @@ void CMouse::Init(CInput* input, CSurface* pointer, const RECT& bounds) {
     // for the mouse, and no movement is queued.
     if (!m_pDevice) {
         PInput* di = input->GetDirectInput();
-        if (di) m_pDevice = Mouse_Create(di, GetMainWindowHandle());
+        if (di) m_pDevice = Mouse_Create(di, Sys_GetMainWindow());
         if (!m_pDevice) FatalError("DirectMouse error!");
     }
     m_rcBounds = bounds;

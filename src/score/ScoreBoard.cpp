@@ -4,10 +4,10 @@
 #include <cstring>
 #include <utility>
 
-#include "game/FrameTimer.h"
+#include "core/FatalError.h"
+#include "core/FrameTimer.h"
 #include "gfx/BitmapFont.h"
 #include "gfx/DatFile.h"
-#include "gfx/FatalError.h"
 #include "input/Keyboard.h"
 #include "input/Keys.h"
 #include "platform/File.h"

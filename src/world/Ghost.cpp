@@ -1,13 +1,13 @@
 #include "world/Ghost.h"
 
+#include "core/FatalError.h"
+#include "core/FrameTimer.h"
 #include "core/Random.h"
-#include "game/FrameTimer.h"
 #include "gfx/Display.h"
-#include "gfx/FatalError.h"
 #include "world/ActorBox.h"
 #include "world/Level.h"
-#include "world/Player.h"
 #include "world/LoadCheck.h"
+#include "world/Player.h"
 
 namespace {
 

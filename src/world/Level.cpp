@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/FatalError.h"
+#include "core/FrameTimer.h"
 #include "core/Random.h"
-#include "game/FrameTimer.h"
 #include "gfx/Display.h"
-#include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "platform/File.h"
 #include "world/LoadCheck.h"

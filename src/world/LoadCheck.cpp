@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/FatalError.h"
 #include "gfx/AnimSprite.h"
-#include "gfx/FatalError.h"
 
 void RequireAnimations(const CAnimSprite& sprite, int count, const char* datPath) {
     bool ok = sprite.GetAnimationCount() >= count;

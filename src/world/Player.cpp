@@ -1,8 +1,8 @@
 #include "world/Player.h"
 
-#include "game/FrameTimer.h"
+#include "core/FatalError.h"
+#include "core/FrameTimer.h"
 #include "gfx/Display.h"
-#include "gfx/FatalError.h"
 #include "gfx/Rect.h"
 #include "input/Keyboard.h"
 #include "world/ActorBox.h"

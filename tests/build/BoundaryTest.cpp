@@ -1,11 +1,14 @@
 // The platform boundary: game code includes no SDL or OS header. Only
 // src/platform/ and the headless driver above the game talk to the OS, only
-// src/platform/sdl/ to SDL and only src/platform/web/ to Emscripten.
+// src/platform/sdl/ to SDL and only src/platform/web/ to Emscripten. And
+// the folders: every include goes down the build's table of layers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,30 +74,89 @@ TEST(Boundary, OnlyTheWebBackendIncludesEmscripten) {
     }
 }
 
-TEST(Boundary, OnlyThePlatformLayerIncludesOsHeaders) {
+TEST(Boundary, OnlyTheSystemFoldersOfThePlatformIncludeOsHeaders) {
+    // platform/posix/, platform/win32/ and the backends: a port replaces
+    // those folders, never a file of the platform layer itself.
     for (const Include& inc : IncludesUnder(fs::path(VX_SOURCE_DIR) / "src")) {
-        if (Under(inc.file, "platform/") || Under(inc.file, "driver/")) continue;
+        if (Under(inc.file, "platform/") && inc.file.find('/', 9) != std::string::npos) continue;
         EXPECT_FALSE(IsOsHeader(inc.header)) << inc.file << ":" << inc.line << " includes " << inc.header;
     }
 }
 
-TEST(Boundary, TheLayersBelowTheGameIncludeNoGameHeaderButTheFrameClock) {
-    // The frame clock lives in src/game/ (the game hands it down through
-    // Load), but nothing else of the game may be seen from below it.
-    const char* const kBelow[] = {"gfx/", "input/", "audio/", "score/", "world/", "platform/"};
-    int files = 0;
-    for (const Include& inc : IncludesUnder(fs::path(VX_SOURCE_DIR) / "src")) {
-        bool below = false;
-        for (const char* dir : kBelow) below = below || Under(inc.file, dir);
-        if (!below) continue;
-        ++files;
-        if (Under(inc.header, "game/")) {
-            EXPECT_EQ(inc.header, "game/FrameTimer.h") << inc.file << ":" << inc.line << " includes " << inc.header;
+// The build's table of the folders (cmake/layers.txt), read as the build
+// reads it: "folder: the folders right below it", bottom up.
+struct Layers {
+    std::vector<std::string> order;
+    std::map<std::string, std::set<std::string>> under;  // every folder below each
+    std::vector<std::string> faults;
+};
+
+Layers ReadLayers(const fs::path& table) {
+    Layers layers;
+    std::ifstream in(table);
+    if (!in) layers.faults.push_back(table.string() + " cannot be read");
+    const std::regex row(R"(^([a-z0-9/]+):(.*)$)");
+    const std::regex word(R"([a-z0-9/]+)");
+    std::string text;
+    while (std::getline(in, text)) {
+        if (text.empty() || text[0] == '#') continue;
+        std::smatch m;
+        if (!std::regex_match(text, m, row)) {
+            layers.faults.push_back("cannot read the line '" + text + "'");
+            continue;
         }
-        EXPECT_FALSE(Under(inc.header, "app/") || Under(inc.header, "driver/") || Under(inc.header, "main/"))
-            << inc.file << ":" << inc.line << " includes " << inc.header;
+        const std::string folder = m[1].str(), rest = m[2].str();
+        std::set<std::string> under;
+        for (std::sregex_iterator dep(rest.begin(), rest.end(), word), end; dep != end; ++dep) {
+            const std::string below = dep->str();
+            if (!layers.under.count(below)) {
+                layers.faults.push_back(folder + " builds on " + below + ", which is not a row above it");
+                continue;
+            }
+            under.insert(below);
+            under.insert(layers.under[below].begin(), layers.under[below].end());
+        }
+        if (layers.under.count(folder)) layers.faults.push_back(folder + " has two rows");
+        layers.under[folder] = under;
+        layers.order.push_back(folder);
     }
-    EXPECT_GT(files, 100) << "the layers were not found";
+    return layers;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+TEST(Boundary, TheBuildsLayerTableRunsBottomUpOverEveryFolder) {
+    const fs::path src = fs::path(VX_SOURCE_DIR) / "src";
+    const Layers layers = ReadLayers(fs::path(VX_SOURCE_DIR) / "cmake" / "layers.txt");
+    for (const std::string& fault : layers.faults) ADD_FAILURE() << "cmake/layers.txt: " << fault;
+    std::set<std::string> folders;
+    for (const Include& inc : IncludesUnder(src)) folders.insert(FolderOf(inc.file));
+    for (const std::string& folder : folders)
+        EXPECT_TRUE(layers.under.count(folder)) << "src/" << folder << " has no row in cmake/layers.txt";
+    for (const std::string& folder : layers.order)
+        EXPECT_TRUE(fs::is_directory(src / folder)) << "cmake/layers.txt names src/" << folder << ", which is gone";
+    EXPECT_GT(layers.order.size(), 10u) << "the table was not found";
+}
+
+TEST(Boundary, EveryIncludeBetweenFoldersGoesDownTheBuildsLayers) {
+    const fs::path src = fs::path(VX_SOURCE_DIR) / "src";
+    const Layers layers = ReadLayers(fs::path(VX_SOURCE_DIR) / "cmake" / "layers.txt");
+    ASSERT_TRUE(layers.faults.empty()) << layers.faults.front();
+    int between = 0;
+    for (const Include& inc : IncludesUnder(src)) {
+        if (!fs::is_regular_file(src / inc.header)) continue;  // not one of ours
+        const std::string from = FolderOf(inc.file), to = FolderOf(inc.header);
+        if (from == to) continue;
+        ++between;
+        const auto row = layers.under.find(from);
+        EXPECT_TRUE(row != layers.under.end() && row->second.count(to))
+            << inc.file << ":" << inc.line << " includes " << inc.header << ", but cmake/layers.txt does not put "
+            << to << " below " << from;
+    }
+    EXPECT_GT(between, 100) << "the includes between folders were not found";
 }
 
 TEST(Boundary, NoGameFileIncludesTheHeadlessMachineOrTheDriver) {

@@ -16,8 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/FrameTimer.h"
 #include "files/GameRun.h"
-#include "game/FrameTimer.h"
 #include "gfx/BitmapFont.h"
 #include "input/Keyboard.h"
 #include "platform/File.h"

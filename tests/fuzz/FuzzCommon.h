@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
 #include "gfx/Display.h"
 #include "platform/File.h"
 #include "platform/FileTestHooks.h"

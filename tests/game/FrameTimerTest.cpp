@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
 #include "platform/headless/Headless.h"
 
 TEST(FrameTimer, PacesEachFrameTo15MillisecondsTheSameWayEveryRun) {

@@ -1,7 +1,7 @@
 #include "gfx/AnimSprite.h"
 
 #include "GfxFixture.h"
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
 #include "gfx/BitmapFont.h"
 #include "gfx/Display.h"
 #include "input/Input.h"
@@ -25,8 +25,8 @@
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/headless/Headless.h"
-#include "support/MemoryFiles.h"
 #include "score/ScoreBoard.h"
+#include "support/MemoryFiles.h"
 
 
 // The font's characters; the last one, '?', is what missing characters show.

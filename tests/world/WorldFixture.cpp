@@ -5,8 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "core/FatalError.h"
 #include "core/Random.h"
-#include "gfx/FatalError.h"
 #include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/Video.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
 #include "gfx/Display.h"
 #include "input/Input.h"
 #include "input/Keyboard.h"

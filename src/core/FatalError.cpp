@@ -1,4 +1,4 @@
-#include "gfx/FatalError.h"
+#include "core/FatalError.h"
 
 #include <string>
 

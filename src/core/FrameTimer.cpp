@@ -1,4 +1,4 @@
-#include "game/FrameTimer.h"
+#include "core/FrameTimer.h"
 
 #include "platform/Platform.h"
 
