@@ -6,7 +6,7 @@ vx_game_packages=(cmake g++ make pkg-config libsdl2-dev)
 vx_test_packages=(googletest libgtest-dev libbenchmark-dev)
 # Tests that need these skip with a message where they cannot be installed.
 vx_optional=(clang libclang-rt-dev xvfb xauth xfonts-base xdotool x11-apps imagemagick sox python3
-             desktop-file-utils appstream dpkg-dev)
+             desktop-file-utils appstream dpkg-dev lintian rpm)
 # The web page and its tests in headless Chromium (./play --web installs
 # these as well).
 vx_web_packages=(emscripten node-acorn chromium python3-websocket)

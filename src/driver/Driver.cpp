@@ -26,7 +26,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: vornix-headless [--script FILE] [--trace FILE] [--shots DIR] [--passes N] [--audio FILE]\n"
     "                       [--settings FILE]\n"
-    "Runs the game without a window on a virtual clock, from a directory holding data/.\n"
+    "Runs the game without a window on a virtual clock, on the data beside the program,\n"
+    "the installed data, or else the data/ of the current directory (a build tree).\n"
     "  --script FILE  input events, one per line (# starts a comment):\n"
     "                   PASS down KEY | PASS up KEY      (KEY: RETURN, LEFT, LMENU, TAB, A, 0, ...)\n"
     "                   PASS move DX DY                  (relative mouse motion)\n"
@@ -166,7 +167,7 @@ void FinishFiles() {
 }
 }  // namespace
 
-int Driver_Start(int argc, char** argv, DriverProbe probe) {
+int Driver_Start(int argc, char** argv, DriverProbe probe, bool scoresApart) {
     Reset();
     const char* scriptPath = nullptr;
     const char* tracePath = nullptr;
@@ -233,6 +234,10 @@ int Driver_Start(int argc, char** argv, DriverProbe probe) {
         if (!File_KeepScoresApart(&table))
             return UsageError("cannot make a scratch copy of the script's high-score table (%s)",
                               std::strerror(errno));
+        g_run.scoresApart = true;
+    } else if (scoresApart) {
+        if (!File_KeepScoresApart())
+            return UsageError("cannot make a scratch copy of the high-score table (%s)", std::strerror(errno));
         g_run.scoresApart = true;
     }
 

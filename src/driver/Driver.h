@@ -14,8 +14,11 @@ constexpr int DRIVER_EXIT_WATCHDOG = 3;   // the game did not end after the quit
 constexpr int DRIVER_EXIT_OUTPUT = 4;     // the trace or the audio file could not be written
 
 // Reads the command line, opens the files and sets the machine's hooks.
-// Returns -1 to go on, or the exit status to end with at once.
-int Driver_Start(int argc, char** argv, DriverProbe probe);
+// Returns -1 to go on, or the exit status to end with at once. With
+// scoresApart the run plays against a scratch copy of the table it would
+// read and never saves into that table (the installed tool reads the
+// player's own).
+int Driver_Start(int argc, char** argv, DriverProbe probe, bool scoresApart = false);
 // After the game ended with `status`: finishes the trace and the audio file
 // and returns the status of the run.
 int Driver_Finish(int status);

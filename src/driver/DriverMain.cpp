@@ -1,6 +1,7 @@
 // vornix-headless: the real game on the headless machine, driven by a script.
 #include "app/GameApp.h"
 #include "driver/Driver.h"
+#include "platform/File.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -8,7 +9,10 @@ void ProbeGame(PassProbe& probe) { theApp.GetGame().FillProbe(probe); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int early = Driver_Start(argc, argv, ProbeGame);
+    // Installed, the replay tool reads the player's table but never saves
+    // into it: a replayed name entry is not the player's.
+    const bool installed = File_UseDesktopLayout(nullptr) == FILE_LAYOUT_INSTALLED;
+    const int early = Driver_Start(argc, argv, ProbeGame, installed);
     if (early >= 0) return early;
     if (!Sys_Startup()) return Driver_Finish(1);
     theApp.InitInstance();

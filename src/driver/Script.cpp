@@ -20,6 +20,30 @@ bool Equals(const Token& t, const char* word) {
     return t.size == std::strlen(word) && std::memcmp(t.text, word, t.size) == 0;
 }
 
+// Whether a recording's version names this game: dotted whole numbers, equal
+// part by part, a missing part counting as 0 (recordings made before the
+// version had its third part say "1.0" for 1.0.0).
+bool SameVersion(const Token& t, const char* version) {
+    // At most 4 parts of at most 9 digits each, one dot between two parts.
+    auto parts = [](const char* p, const char* end, unsigned long* out) {
+        int count = 0;
+        for (;;) {
+            if (count == 4) return 0;
+            unsigned long v = 0;
+            int digits = 0;
+            for (; p < end && *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits) v = v * 10 + (*p - '0');
+            if (digits == 0 || digits > 9) return 0;
+            out[count++] = v;
+            if (p == end) return count;
+            if (*p++ != '.') return 0;
+        }
+    };
+    unsigned long mine[4] = {}, theirs[4] = {};
+    if (!parts(version, version + std::strlen(version), mine) || !parts(t.text, t.text + t.size, theirs))
+        return false;
+    return std::equal(mine, mine + 4, theirs);
+}
+
 // Decimal integer with an optional sign, within [lo, hi].
 bool ParseInt(const Token& t, int32_t lo, int32_t hi, int32_t* value) {
     size_t i = 0;
@@ -124,7 +148,7 @@ struct Parser {
             return true;
         }
         if (header->hasVersion) return Fail("a second version");
-        if (!Equals(tok[2], SCRIPT_GAME_VERSION)) {
+        if (!SameVersion(tok[2], SCRIPT_GAME_VERSION)) {
             Quote(tok[2], quoted, sizeof quoted);
             return Fail("recorded by version %s of the game; this is version %s, which may play it differently",
                         quoted, SCRIPT_GAME_VERSION);

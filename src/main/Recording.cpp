@@ -275,9 +275,9 @@ int Recording_Start(const RecordingOptions& options) {
         const char* head =
             "# A game of Vornix, recorded as it was played. Replay it with\n"
             "#   vornix-headless --script FILE --trace TRACE   or   vornix --play-demo FILE\n"
-            "# (from a directory holding the same data/; the high-score table below\n"
-            "# is used in place of the one there, which stays as it is). 'P move 0 0'\n"
-            "# lines only say that the game ran to pass P.\n";
+            "# (on the same data; the high-score table below is used in place of\n"
+            "# the player's, which stays as it is). 'P move 0 0' lines only say\n"
+            "# that the game ran to pass P.\n";
         Write(g_run.record, head, std::strlen(head));
         RecordLine(0, "version %s", SCRIPT_GAME_VERSION);
         Flush(g_run.record);

@@ -7,16 +7,23 @@
 #include <cstdio>
 #include <string>
 
-// Where the game's paths lead. By default (and always headless) they are
-// relative to the current directory: a "portable" run. The desktop program
-// calls this once at start: with dataRoot, the game's paths are relative to
-// it; without, a current directory holding data/ keeps the portable run, and
-// otherwise the installed tree (share/vornix/ beside the program's bin/) is
-// used. Away from a portable run, data\hiscores.dat (and its temporary
-// files) live in $XDG_DATA_HOME/vornix/ (~/.local/share/vornix/), seeded
-// from the shipped table on the first run; the data root is never written.
-// False when no installed tree is found (the portable layout stays).
-bool File_UseDesktopLayout(const char* dataRoot);
+// Where the game's paths lead. By default (and in the tests) they are
+// relative to the current directory. A program calls File_UseDesktopLayout
+// once at start; the choice rests on where the program itself is, never on
+// the current directory, so that an installed game started in a folder that
+// happens to hold a data/ still plays:
+enum FileLayout {
+    FILE_LAYOUT_GIVEN,      // dataRoot (--data DIR): the game's paths are relative to it
+    FILE_LAYOUT_BESIDE,     // data/ beside the program (a copy unpacked from an
+                            // archive): everything, scores too, stays there
+    FILE_LAYOUT_INSTALLED,  // PREFIX/share/games/vornix/ for a program in PREFIX/games/
+    FILE_LAYOUT_WORKING,    // neither (a program in a build tree): the current directory
+};
+// With GIVEN and INSTALLED, data\hiscores.dat (and its temporary files) live
+// in $XDG_DATA_HOME/vornix/ (~/.local/share/vornix/), seeded from the shipped
+// table on the first run; the data root is never written. programPath is the
+// program's own file (by default the running one's).
+FileLayout File_UseDesktopLayout(const char* dataRoot, const char* programPath = nullptr);
 void File_UsePortableLayout();
 // A run that must leave the player's table alone (a demo being shown, a
 // recording replayed): the table is read from a copy of the one the game

@@ -1,5 +1,6 @@
-// Where the game's paths lead: the portable run, the installed tree, and the
-// player's scores in the player's data directory (XDG's on POSIX).
+// Where the game's paths lead: data/ beside the program, the installed tree,
+// --data's directory or the current one, and the player's scores in the
+// player's data directory (XDG's on POSIX).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,10 +10,10 @@
 #include "platform/FileSystem.h"
 
 namespace {
-// A portable run (the default) has an empty root: paths are relative to the
-// current directory and the scores sit in data/ as the game writes them. An
-// installed run reads from the installed tree and keeps the scores in the
-// player's data directory.
+// The default has an empty root: paths are relative to the current
+// directory and the scores sit in data/ as the game writes them; data/
+// beside the program keeps them there too. An installed run reads from the
+// installed tree and keeps the scores in the player's data directory.
 struct Layout {
     std::string root;       // prefix of every game path, ending in '/', or empty
     std::string scoresDir;  // where data/hiscores.dat* live, ending in '/', or empty
@@ -33,12 +34,13 @@ std::string WithSlash(std::string dir) {
     return dir;
 }
 
-// The installed data root: share/vornix/ beside the bin/ that holds this
-// program, whatever the prefix.
-std::string InstalledRoot() {
-    const std::string dir = FileSys_ProgramDir();
-    if (dir.empty()) return "";
-    return dir + "../share/vornix/";
+// The directory of programPath (the running program when null), ending in
+// '/'; empty when unknown.
+std::string ProgramDir(const char* programPath) {
+    if (!programPath) return FileSys_ProgramDir();
+    const std::string path = programPath;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 // The shipped table becomes the player's own on the first run. Written
@@ -79,22 +81,28 @@ std::string File_LayoutPath(const char* gamePath, bool forWriting) {
     return g_layout.root + p;
 }
 
-bool File_UseDesktopLayout(const char* dataRoot) {
+FileLayout File_UseDesktopLayout(const char* dataRoot, const char* programPath) {
     g_layout = Layout();
+    const std::string programDir = ProgramDir(programPath);
+    FileLayout chosen = FILE_LAYOUT_INSTALLED;
     std::string root;
     if (dataRoot && dataRoot[0]) {
+        chosen = FILE_LAYOUT_GIVEN;
         root = WithSlash(dataRoot);
-    } else if (FileSys_IsDirectory("data")) {
-        return true;  // portable: everything stays beside the current directory
+    } else if (!programDir.empty() && FileSys_IsDirectory(programDir + "data")) {
+        g_layout.root = programDir;
+        g_layout.scoresDir = programDir + "data/";
+        return FILE_LAYOUT_BESIDE;
     } else {
-        root = InstalledRoot();
-        if (!FileSys_IsDirectory(root + "data")) return false;
+        // PREFIX/games/ and PREFIX/share/games/vornix/, whatever the prefix.
+        root = programDir + "../share/games/vornix/";
+        if (programDir.empty() || !FileSys_IsDirectory(root + "data")) return FILE_LAYOUT_WORKING;
     }
     g_layout.root = root;
     // Without a home the scores are read from the shipped table and cannot
     // be saved; the installed tree is never written.
     g_layout.scoresDir = FileSys_PlayerDataDir();
-    return true;
+    return chosen;
 }
 
 void File_UsePortableLayout() { g_layout = Layout(); }

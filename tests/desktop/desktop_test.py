@@ -9,11 +9,19 @@ CHECK is one of:
   start       no display: ends at once with the message and status 1; a
               failing SDL start: SDL's reason after the game's text; an
               explicit SDL_VIDEODRIVER=dummy runs
-  install     cmake --install into a DESTDIR, the installed game run from
-              elsewhere with its scores in a scratch XDG_DATA_HOME; the
-              install tree unchanged
-  deb         cpack -G DEB: the package's files and dependencies
-  validate    desktop-file-validate and appstreamcli validate --no-net
+  install     cmake --install into a DESTDIR, the installed game run from a
+              directory holding an unrelated data/ with its scores in a
+              scratch XDG_DATA_HOME, a recording of it replayed by the
+              installed vornix-headless; the install tree unchanged; a copy
+              of the program with data/ beside it keeps everything there
+  deb         cpack -G DEB: the package's fields and files, installed with
+              dpkg into a scratch root and played there, then removed
+  lintian     lintian --pedantic on the .deb: no tag at all
+  rpm         cpack -G RPM and TGZ: the same files as the install rules
+  source      cpack's source package: what git holds, and it builds
+  validate    desktop-file-validate and appstreamcli validate --pedantic --no-net
+  icons       the PNG icons: every size, compressed, the same pixels as the
+              window icon; the SVG draws the 32 x 32 picture
   fullscreen  full screen under Xvfb at 1920 x 1080 and 1366 x 768
   play-setup  configure and build the game without GoogleTest (stand-ins
               that fail to compile and link hide the installed one)
@@ -22,15 +30,19 @@ Exit status: 0 passed, 1 failed, 77 skipped (a tool it needs is missing).
 """
 
 import argparse
+import gzip
 import hashlib
 import atexit
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
+import zlib
 
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -68,6 +80,14 @@ def expect(cond, message):
         raise Failure(message)
 
 
+def project_version(source):
+    """The one version: project(Vornix VERSION ...) in CMakeLists.txt."""
+    with open(os.path.join(source, "CMakeLists.txt")) as f:
+        found = re.search(r"project\(Vornix VERSION ([0-9.]+)", f.read())
+    expect(found, "no project(Vornix VERSION ...) in CMakeLists.txt")
+    return found.group(1)
+
+
 # ---------------------------------------------------------------- command line
 
 def check_cli(args):
@@ -79,7 +99,9 @@ def check_cli(args):
                  "hiscores.dat"):
         expect(text in out, "--help does not mention %r:\n%s" % (text, out))
     r = run([game, "--version"])
-    expect(r.returncode == 0 and r.stdout.decode() == "Vornix 1.0\n", "--version: %d %r" % (r.returncode, r.stdout))
+    want = "Vornix %s\n" % project_version(args.source)
+    expect(r.returncode == 0 and r.stdout.decode() == want, "--version: %d %r, expected %r" % (r.returncode, r.stdout,
+                                                                                             want))
     for bad in (["--bogus"], ["--scale"], ["--scale", "0"], ["--scale", "2x"], ["--window", "extra"]):
         r = run([game] + bad)
         err = r.stderr.decode()
@@ -146,46 +168,109 @@ def checksums(root):
     return sums
 
 
-def run_installed(game, cwd, xdg, seconds=2.0):
-    env = quiet_env(SDL_VIDEODRIVER="dummy", XDG_DATA_HOME=xdg)
-    proc = subprocess.Popen([game], env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+def run_installed(game, cwd, xdg, seconds=2.0, options=()):
+    """Plays the game (unseen) for a while, then ends it as the desktop does."""
+    env = quiet_env(SDL_VIDEODRIVER="dummy", XDG_DATA_HOME=xdg, XDG_CONFIG_HOME=os.path.join(xdg, "config"),
+                    HOME=os.path.join(xdg, "home"))
+    proc = subprocess.Popen([game] + list(options), env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     time.sleep(seconds)
     if proc.poll() is not None:
-        raise Failure("the installed game ended by itself, status %d: %r" % (proc.returncode, proc.communicate()[1]))
+        raise Failure("%s ended by itself, status %d: %r" % (game, proc.returncode, proc.communicate()[1]))
     proc.send_signal(signal.SIGTERM)
     try:
         status = proc.wait(10)
     except subprocess.TimeoutExpired:
         proc.kill()
-        raise Failure("the installed game did not end on SIGTERM")
+        raise Failure("%s did not end on SIGTERM" % game)
     err = proc.communicate()[1].decode()
-    expect(status == 0, "the installed game: status %d after SIGTERM: %r" % (status, err))
+    expect(status == 0, "%s: status %d after SIGTERM: %r" % (game, status, err))
+
+
+def unrelated_data(parent):
+    """A directory holding a data/ that has nothing to do with the game."""
+    here = os.path.join(parent, "somewhere")
+    os.makedirs(os.path.join(here, "data"))
+    with open(os.path.join(here, "data", "notes.txt"), "w") as f:
+        f.write("my own notes\n")
+    return here
+
+
+def play_installed(games, work):
+    """The game in GAMES/ played from a directory holding an unrelated data/:
+    it plays on its installed data, saves the table into a scratch
+    XDG_DATA_HOME, and its recording, which names the replay tool, is
+    replayed by the vornix-headless beside it without touching that table."""
+    here = unrelated_data(work)
+    xdg = os.path.join(work, "xdg")
+    scores = os.path.join(xdg, "vornix", "hiscores.dat")
+    recording = os.path.join(work, "game.rec")
+    started = time.time()
+    run_installed(os.path.join(games, "vornix"), here, xdg, options=["--record", recording])
+    expect(os.path.isfile(scores) and os.stat(scores).st_mtime >= started, "no table saved at %s" % scores)
+    expect(sorted(os.listdir(os.path.join(here, "data"))) == ["notes.txt"], "the game wrote into the unrelated data/")
+    with open(recording) as f:
+        text = f.read()
+    tools = set(re.findall(r"^#.*?\b(vornix(?:-[a-z]+)?) --", text, re.M))
+    expect(tools, "the recording names no program to replay it with:\n%s" % text[:600])
+    for tool in tools:
+        expect(os.path.isfile(os.path.join(games, tool)), "the recording names %s, which is not installed" % tool)
+    with open(scores, "rb") as f:
+        table = f.read()
+    trace = os.path.join(work, "replay.jsonl")
+    env = quiet_env(XDG_DATA_HOME=xdg, HOME=os.path.join(xdg, "home"))
+    r = run([os.path.join(games, "vornix-headless"), "--script", recording, "--trace", trace], env=env, cwd=here,
+            timeout=60)
+    expect(r.returncode == 0, "the installed vornix-headless did not replay the recording: status %d: %s" %
+           (r.returncode, r.stderr.decode()))
+    with open(trace) as f:
+        passes = sum(1 for _ in f)
+    last = max(int(line.split()[0]) for line in text.splitlines() if line[:1].isdigit())
+    expect(passes == last, "the replay ran %d passes, the recording %d" % (passes, last))
+    with open(scores, "rb") as f:
+        expect(f.read() == table, "the replay changed the player's table")
+    return scores
+
+
+def install_tree(args, dest):
+    shutil.rmtree(dest, ignore_errors=True)
+    r = run(["cmake", "--install", args.build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=dest), timeout=120)
+    expect(r.returncode == 0, "cmake --install: %s" % r.stderr.decode())
+
+
+# What a distribution's package holds, relative to the prefix /usr.
+INSTALLED = ["games/vornix", "games/vornix-headless", "share/games/vornix/data/level.dat",
+             "share/games/vornix/data/hiscores.dat", "share/applications/vornix.desktop",
+             "share/icons/hicolor/scalable/apps/vornix.svg", "share/metainfo/org.vornix.vornix.metainfo.xml",
+             "share/man/man6/vornix.6.gz", "share/man/man6/vornix-headless.6.gz", "share/doc/vornix/copyright",
+             "share/doc/vornix/changelog.gz"] + \
+            ["share/icons/hicolor/%dx%d/apps/vornix.png" % (n, n) for n in (16, 24, 32, 48, 64, 128, 256)]
 
 
 def check_install(args):
     dest = os.path.join(args.build, "install-test")
-    shutil.rmtree(dest, ignore_errors=True)
-    r = run(["cmake", "--install", args.build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=dest), timeout=120)
-    expect(r.returncode == 0, "cmake --install: %s" % r.stderr.decode())
+    install_tree(args, dest)
     prefix = os.path.join(dest, "usr")
-    for path in ("bin/vornix", "share/vornix/data/level.dat", "share/vornix/data/hiscores.dat",
-                 "share/applications/vornix.desktop", "share/icons/hicolor/256x256/apps/vornix.png",
-                 "share/metainfo/org.vornix.Vornix.metainfo.xml", "share/man/man6/vornix.6",
-                 "share/doc/vornix/copyright"):
+    for path in INSTALLED:
         expect(os.path.isfile(os.path.join(prefix, path)), "not installed: %s" % path)
+    for page in ("vornix.6.gz", "vornix-headless.6.gz"):
+        with gzip.open(os.path.join(prefix, "share/man/man6", page)) as f:
+            head = f.readline().decode()
+        expect('"Vornix %s"' % project_version(args.source) in head, "%s: not this version: %r" % (page, head))
     before = checksums(dest)
-    with open(os.path.join(prefix, "share/vornix/data/hiscores.dat"), "rb") as f:
+    with open(os.path.join(prefix, "share/games/vornix/data/hiscores.dat"), "rb") as f:
         shipped = f.read()
-    game = os.path.join(prefix, "bin", "vornix")
+    games = os.path.join(prefix, "games")
+    game = os.path.join(games, "vornix")
     with tempfile.TemporaryDirectory() as elsewhere:
+        here = unrelated_data(elsewhere)
         xdg = os.path.join(elsewhere, "xdg")
-        r = run([game, "--help"], env=quiet_env(XDG_DATA_HOME=xdg), cwd=elsewhere)
+        r = run([game, "--help"], env=quiet_env(XDG_DATA_HOME=xdg), cwd=here)
         scores = os.path.join(xdg, "vornix", "hiscores.dat")
         expect(scores in r.stdout.decode(), "--help does not name %s: %r" % (scores, r.stdout.decode()))
         expect(not os.path.exists(xdg), "--help wrote into XDG_DATA_HOME")
 
         started = time.time()
-        run_installed(game, elsewhere, xdg)
+        run_installed(game, here, xdg)
         expect(os.path.isfile(scores), "no table saved at %s" % scores)
         expect(os.stat(scores).st_mtime >= started, "the table was not written by this run")
         with open(scores, "rb") as f:
@@ -200,39 +285,186 @@ def check_install(args):
         mine = b"QUARTZ\t424242\nMAGPIE\t313131\nZEPHYR\t202020\nNOVA 7\t111111\nOKAPI\t999\n"
         with open(scores, "wb") as f:
             f.write(mine)
-        run_installed(game, elsewhere, xdg)
+        run_installed(game, here, xdg)
         with open(scores, "rb") as f:
             expect(f.read() == mine, "the second run did not keep the player's table")
+    with tempfile.TemporaryDirectory() as elsewhere:
+        play_installed(games, elsewhere)
+
+        # A copy with data/ beside the program (an unpacked zip) reads and
+        # writes there, wherever it is started from; the player's
+        # directory is not touched.
+        zipped = os.path.join(elsewhere, "zip")
+        os.makedirs(zipped)
+        shutil.copy2(game, zipped)
+        shutil.copytree(os.path.join(prefix, "share/games/vornix/data"), os.path.join(zipped, "data"))
+        own = os.path.join(zipped, "data", "hiscores.dat")
+        os.utime(own, (0, 0))
+        xdg = os.path.join(elsewhere, "xdg-zip")
+        run_installed(os.path.join(zipped, "vornix"), os.path.join(elsewhere, "somewhere"), xdg)
+        expect(os.stat(own).st_mtime > 0, "the copy did not save its table beside it, in %s" % own)
+        expect(not os.path.exists(os.path.join(xdg, "vornix")), "the copy wrote into XDG_DATA_HOME")
     after = checksums(dest)
     changed = sorted(set(before.items()) ^ set(after.items()))
     expect(not changed, "the install tree changed: %s" % changed)
-    print("installed %d files; two runs from elsewhere left them unchanged" % len(before))
+    print("installed %d files; runs from a directory holding another data/ left them unchanged" % len(before))
+
+
+def build_package(args, generator):
+    """cpack -G GENERATOR into build/packages/, which it empties first: the one
+    file it makes."""
+    out = os.path.join(args.build, "packages")
+    shutil.rmtree(out, ignore_errors=True)
+    r = run(["cpack", "-G", generator, "--config", os.path.join(args.build, "CPackConfig.cmake")], cwd=args.build,
+            timeout=600)
+    expect(r.returncode == 0, "cpack -G %s: %s %s" % (generator, r.stdout.decode()[-2000:], r.stderr.decode()))
+    made = os.listdir(out) if os.path.isdir(out) else []
+    expect(len(made) == 1, "expected one package in %s, found %s" % (out, made))
+    return os.path.join(out, made[0])
+
+
+def need(*tools, package):
+    for tool in tools:
+        if not shutil.which(tool):
+            raise Skip("%s is not installed (Debian: %s)" % (tool, package))
+
+
+def installed_files(args):
+    """The files the install rules put under /usr, as /usr/... paths."""
+    dest = os.path.join(args.build, "install-files")
+    install_tree(args, dest)
+    files = set()
+    for top, _, names in os.walk(dest):
+        for name in names:
+            files.add("/" + os.path.relpath(os.path.join(top, name), dest))
+    shutil.rmtree(dest, ignore_errors=True)
+    return files
 
 
 def check_deb(args):
-    for tool in ("cpack", "dpkg-deb", "dpkg-shlibdeps"):
-        if not shutil.which(tool):
-            raise Skip("%s is not installed (Debian: dpkg-dev)" % tool)
-    out = os.path.join(args.build, "packages")
-    shutil.rmtree(out, ignore_errors=True)
-    r = run(["cpack", "-G", "DEB", "--config", os.path.join(args.build, "CPackConfig.cmake")], cwd=args.build,
-            timeout=300)
-    expect(r.returncode == 0, "cpack: %s %s" % (r.stdout.decode()[-2000:], r.stderr.decode()))
-    debs = [f for f in os.listdir(out) if f.endswith(".deb")] if os.path.isdir(out) else []
-    expect(len(debs) == 1, "expected one .deb in %s, found %s" % (out, debs))
-    deb = os.path.join(out, debs[0])
-    expect(debs[0].startswith("vornix_1.0.0"), "the package is not version 1.0.0: %s" % debs[0])
-    listing = run(["dpkg-deb", "-c", deb]).stdout.decode()
-    for path in ("./usr/bin/vornix", "./usr/share/vornix/data/level.dat", "./usr/share/vornix/data/hiscores.dat",
-                 "./usr/share/applications/vornix.desktop", "./usr/share/metainfo/org.vornix.Vornix.metainfo.xml",
-                 "./usr/share/man/man6/vornix.6", "./usr/share/doc/vornix/copyright"):
-        expect(path in listing, "%s is not in the package:\n%s" % (path, listing))
-    for size in (32, 64, 128, 256):
-        path = "./usr/share/icons/hicolor/%dx%d/apps/vornix.png" % (size, size)
-        expect(path in listing, "%s is not in the package" % path)
-    depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout.decode()
-    print("%s: Depends: %s" % (debs[0], depends.strip()))
-    expect("libsdl2-2.0-0" in depends, "the package does not depend on the SDL2 runtime: %r" % depends)
+    need("cpack", "dpkg-deb", "dpkg-shlibdeps", "dpkg", package="dpkg-dev")
+    version = project_version(args.source)
+    deb = build_package(args, "DEB")
+    expect(os.path.basename(deb).startswith("vornix_%s_" % version), "the package is not version %s: %s" %
+           (version, deb))
+    fields = {}
+    for name in ("Version", "Section", "Priority", "Depends", "Description"):
+        fields[name] = run(["dpkg-deb", "-f", deb, name]).stdout.decode().strip()
+    print("%s: Depends: %s" % (os.path.basename(deb), fields["Depends"]))
+    expect(fields["Version"] == version, "Version: %r" % fields["Version"])
+    expect(fields["Section"] == "games" and fields["Priority"] == "optional",
+           "Section %r, Priority %r" % (fields["Section"], fields["Priority"]))
+    expect("libsdl2-2.0-0" in fields["Depends"], "the package does not depend on the SDL2 runtime: %r" %
+           fields["Depends"])
+    long_lines = fields["Description"].splitlines()[1:]
+    expect(len(long_lines) >= 3 and all(len(line) <= 80 for line in long_lines),
+           "the long description is missing or has lines over 80 characters: %r" % fields["Description"])
+    listing = run(["dpkg-deb", "-c", deb]).stdout.decode().splitlines()
+    files = {line.split()[-1][1:] for line in listing if line.startswith("-")}
+    want = installed_files(args)
+    expect(files == want, "the .deb and the install rules differ: only in the .deb %s, only installed %s" %
+           (sorted(files - want), sorted(want - files)))
+
+    with tempfile.TemporaryDirectory() as work:
+        # A real dpkg install into a scratch root, its dependencies taken as
+        # given (the root holds nothing else).
+        root = os.path.join(work, "root")
+        for d in ("var/lib/dpkg/updates", "var/lib/dpkg/info"):
+            os.makedirs(os.path.join(root, d))
+        open(os.path.join(root, "var/lib/dpkg/status"), "w").close()
+        dpkg = ["dpkg", "--root=" + root, "--log=/dev/null", "--force-not-root", "--force-depends",
+                "--force-script-chrootless"]
+        r = run(dpkg + ["-i", deb], timeout=120)
+        expect(r.returncode == 0, "dpkg -i into a scratch root: %s %s" % (r.stdout.decode(), r.stderr.decode()))
+        play_installed(os.path.join(root, "usr", "games"), work)
+        r = run(dpkg + ["-r", "vornix"], timeout=120)
+        expect(r.returncode == 0, "dpkg -r: %s" % r.stderr.decode())
+        left = [os.path.relpath(os.path.join(top, n), root) for top, _, names in os.walk(root) for n in names
+                if not os.path.relpath(top, root).startswith("var")]
+        expect(not left, "dpkg -r left files behind: %s" % left)
+    print("installed with dpkg into a scratch root, played from a directory holding another data/, removed")
+
+
+def check_lintian(args):
+    need("cpack", "dpkg-deb", "dpkg-shlibdeps", package="dpkg-dev")
+    need("lintian", package="lintian")
+    deb = build_package(args, "DEB")
+    r = run(["lintian", "--pedantic", "--display-info", deb], timeout=600)
+    out = r.stdout.decode() + r.stderr.decode()
+    # The only line that is no tag: lintian's note when run as root.
+    tags = [line for line in out.splitlines() if line.strip() and "running with root privileges" not in line]
+    print("lintian --pedantic --display-info %s: %s" % (os.path.basename(deb), "\n".join(tags) or "nothing"))
+    expect(not tags and r.returncode == 0, "lintian reports (status %d):\n%s" % (r.returncode, "\n".join(tags)))
+
+
+def check_rpm(args):
+    need("rpmbuild", "rpm", package="rpm")
+    want = installed_files(args)
+    rpm = build_package(args, "RPM")
+    version = project_version(args.source)
+    r = run(["rpm", "-qp", "--queryformat", "%{VERSION}\n", rpm])
+    expect(r.stdout.decode().strip() == version, "the RPM is version %r, not %s" % (r.stdout.decode(), version))
+    # Regular files only: the RPM's own directories are listed apart.
+    r = run(["rpm", "-qlp", "--qf", "", rpm])
+    listed = r.stdout.decode().split()
+    r = run(["rpm", "-qp", "--qf", "[%{FILENAMES} %{FILEMODES:perms}\n]", rpm])
+    files = {line.split()[0] for line in r.stdout.decode().splitlines() if line.split()[1].startswith("-")}
+    print("%s: %d paths, %d files" % (os.path.basename(rpm), len(listed), len(files)))
+    expect(files == want, "the RPM and the install rules differ: only in the RPM %s, only installed %s" %
+           (sorted(files - want), sorted(want - files)))
+    expect("/usr/share/games/vornix" in listed and "/usr/games" not in listed,
+           "the RPM owns the wrong directories: %s" % [p for p in listed if p not in files])
+    requires = run(["rpm", "-qRp", rpm]).stdout.decode()
+    expect("libSDL2-2.0.so.0" in requires, "the RPM does not require SDL2: %s" % requires)
+
+    tarball = build_package(args, "TGZ")
+    r = run(["tar", "-tzvf", tarball])
+    expect(r.returncode == 0, "tar -t %s: %s" % (tarball, r.stderr.decode()))
+    files = {"/" + line.split()[-1] for line in r.stdout.decode().splitlines() if line.startswith("-")}
+    expect(files == want, "the tarball and the install rules differ: only in the tarball %s, only installed %s" %
+           (sorted(files - want), sorted(want - files)))
+    print("the RPM and %s hold the %d installed files" % (os.path.basename(tarball), len(want)))
+
+
+def check_source(args):
+    need("cpack", "tar", package="cmake")
+    config = os.path.join(args.build, "CPackSourceConfig.cmake")
+    with tempfile.TemporaryDirectory() as work:
+        r = run(["cpack", "--config", config, "-B", work, "-D", "CPACK_OUTPUT_FILE_PREFIX=" + work], cwd=args.build,
+                timeout=300)
+        expect(r.returncode == 0, "cpack --config CPackSourceConfig.cmake: %s %s" % (r.stdout.decode()[-1500:],
+                                                                                     r.stderr.decode()))
+        tarballs = [n for n in os.listdir(work) if n.endswith(".tar.gz")]
+        expect(len(tarballs) == 1, "expected one source tarball, found %s" % os.listdir(work))
+        top = "vornix-%s" % project_version(args.source)
+        expect(tarballs[0] == top + ".tar.gz", "the source package is %s, not %s.tar.gz" % (tarballs[0], top))
+        r = run(["tar", "-tzf", os.path.join(work, tarballs[0])])
+        names = {n.rstrip("/") for n in r.stdout.decode().split()}
+        files = {n[len(top) + 1:] for n in names if n.startswith(top + "/")}
+        outside = sorted(n for n in names if n != top and not n.startswith(top + "/"))
+        expect(not outside, "paths outside %s/: %s" % (top, outside[:5]))
+        git = run(["git", "-C", args.source, "ls-files"]) if shutil.which("git") else None
+        if git is not None and git.returncode == 0:
+            tracked = {n for n in git.stdout.decode().splitlines()
+                       if os.path.exists(os.path.join(args.source, n))}
+            missing = sorted(tracked - files)
+            expect(not missing, "the source package lacks files git holds: %s" % missing[:10])
+            strays = sorted(n for n in files - tracked
+                            if not os.path.isdir(os.path.join(args.source, n)) and n != ".git")
+            expect(not strays, "the source package holds files git does not: %s" % strays[:10])
+        else:
+            print("not a git checkout: the package's list is not compared with git's")
+        r = run(["tar", "-xzf", tarballs[0]], cwd=work)
+        expect(r.returncode == 0, "tar -x: %s" % r.stderr.decode())
+        tree, build = os.path.join(work, top), os.path.join(work, "build")
+        r = run(["cmake", "-S", tree, "-B", build, "-DVX_TESTS=OFF"], timeout=300)
+        expect(r.returncode == 0, "configure of the source package: %s" % build_errors(r))
+        r = run(["cmake", "--build", build, "-j", "4", "--target", "vornix", "vornix-headless", "data"], timeout=1200)
+        expect(r.returncode == 0, "the source package did not build:\n%s" % build_errors(r))
+        r = run([os.path.join(build, "vornix"), "--version"])
+        expect(r.returncode == 0 and r.stdout.decode() == "Vornix %s\n" % project_version(args.source),
+               "the source package's game says %r" % r.stdout)
+    print("%s: %d files, built from scratch" % (tarballs[0], len(files)))
 
 
 def check_validate(args):
@@ -244,15 +476,117 @@ def check_validate(args):
     else:
         print("desktop-file-validate is not installed (Debian: desktop-file-utils): not checked")
     if shutil.which("appstreamcli"):
-        metainfo = os.path.join(args.build, "dist", "org.vornix.Vornix.metainfo.xml")
-        r = run(["appstreamcli", "validate", "--no-net", metainfo])
-        expect(r.returncode == 0, "appstreamcli validate: %s" % r.stdout.decode())
-        ran.append("appstreamcli")
+        metainfo = os.path.join(args.build, "dist", "org.vornix.vornix.metainfo.xml")
+        r = run(["appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", metainfo])
+        out = r.stdout.decode()
+        # Every hint is a line "X: id:line: tag", pedantic ones included.
+        hints = [line for line in out.splitlines() if re.match(r"^[EWIP]: ", line)]
+        expect(r.returncode == 0 and not hints, "appstreamcli validate --pedantic: %s" % out)
+        release = ET.parse(metainfo).getroot().find("releases/release")
+        expect(release is not None and release.get("version") == project_version(args.source),
+               "the metainfo's release is not version %s" % project_version(args.source))
+        ran.append("appstreamcli --pedantic")
     else:
         print("appstreamcli is not installed (Debian: appstream): not checked")
     if not ran:
         raise Skip("neither desktop-file-validate nor appstreamcli is installed")
     print("passed: %s" % ", ".join(ran))
+
+
+# ---------------------------------------------------------------- icons
+
+def decode_png(path):
+    """(width, height, RGBA rows as bytes) of an 8-bit RGBA PNG, decoded here
+    with zlib: nothing of the generator's own code."""
+    with open(path, "rb") as f:
+        data = f.read()
+    expect(data[:8] == b"\x89PNG\r\n\x1a\n", "%s: not a PNG" % path)
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        size = int.from_bytes(data[pos:pos + 4], "big")
+        tag, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + size]
+        crc = int.from_bytes(data[pos + 8 + size:pos + 12 + size], "big")
+        expect(zlib.crc32(tag + body) == crc, "%s: a bad CRC in the %s chunk" % (path, tag))
+        if tag == b"IHDR":
+            header = body
+        elif tag == b"IDAT":
+            idat += body
+        pos += 12 + size
+    w, h = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    expect(header[8:10] == b"\x08\x06", "%s: not 8-bit RGBA" % path)
+    raw = zlib.decompress(idat)
+    stride = w * 4
+    expect(len(raw) == h * (stride + 1), "%s: %d bytes of rows, expected %d" % (path, len(raw), h * (stride + 1)))
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - 4] if x >= 4 else 0
+            b, c = prev[x], prev[x - 4] if x >= 4 else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            else:
+                expect(kind == 0, "%s: row %d has filter %d" % (path, y, kind))
+        rows.append(bytes(line))
+        prev = line
+    return w, h, rows
+
+
+def pixel(rows, x, y):
+    return rows[y][x * 4:x * 4 + 4]
+
+
+def check_icons(args):
+    icons = os.path.join(args.build, "icons")
+    with open(os.path.join(icons, "window_icon.inc")) as f:
+        window = bytes(int(n) for n in re.findall(r"\d+", f.read().split("\n", 1)[1]))
+    expect(len(window) == 64 * 64 * 4, "window_icon.inc holds %d bytes, not 64 x 64 RGBA" % len(window))
+    # Each size as a sampling of another: the window icon is the 32 x 32
+    # picture doubled, 128 and 256 enlarge it, 48 doubles the 24.
+    decoded = {}
+    for size in (16, 24, 32, 48, 64, 128, 256):
+        path = os.path.join(icons, "vornix-%d.png" % size)
+        w, h, rows = decode_png(path)
+        expect((w, h) == (size, size), "%s is %d x %d" % (path, w, h))
+        expect(os.path.getsize(path) * 2 < size * size * 4,
+               "%s is not compressed: %d bytes for %d of pixels" % (path, os.path.getsize(path), size * size * 4))
+        expect(pixel(rows, 0, 0)[3] == 0 and pixel(rows, size // 2, size // 2)[3] == 255,
+               "%s: the corner is not see-through or the middle not opaque" % path)
+        decoded[size] = rows
+    window_rows = [window[y * 256:(y + 1) * 256] for y in range(64)]
+    expect(decoded[64] == window_rows, "vornix-64.png is not the window icon's pixels")
+    for size, source, ratio in ((32, 64, 0.5), (128, 64, 2), (256, 64, 4), (48, 24, 2)):
+        for y in range(size):
+            for x in range(size):
+                want = pixel(decoded[source], int(x / ratio), int(y / ratio))
+                expect(pixel(decoded[size], x, y) == want, "vornix-%d.png at (%d, %d) is not vornix-%d.png's pixel" %
+                       (size, x, y, source))
+    # The SVG: one square a pixel of the 32 x 32 picture, nothing elsewhere.
+    svg = ET.parse(os.path.join(icons, "vornix.svg")).getroot()
+    ns = "{http://www.w3.org/2000/svg}"
+    expect(svg.tag == ns + "svg" and svg.get("viewBox") == "0 0 32 32", "vornix.svg: not a 32 x 32 SVG picture")
+    grid = [[b"\0\0\0\0"] * 32 for _ in range(32)]
+    for rect in svg.iter(ns + "rect"):
+        x, y, w, h = (int(rect.get(k)) for k in ("x", "y", "width", "height"))
+        colour = bytes.fromhex(rect.get("fill")[1:]) + b"\xff"
+        for j in range(y, y + h):
+            for i in range(x, x + w):
+                grid[j][i] = colour
+    for y in range(32):
+        for x in range(32):
+            got, want = grid[y][x], pixel(decoded[32], x, y)
+            expect(got == want or (got[3] == 0 and want[3] == 0),
+                   "vornix.svg at (%d, %d) is %s, vornix-32.png %s" % (x, y, got.hex(), want.hex()))
+    sizes = ", ".join("%d: %d" % (n, os.path.getsize(os.path.join(icons, "vornix-%d.png" % n))) for n in decoded)
+    print("icons (px: bytes) %s; vornix.svg draws vornix-32.png" % sizes)
 
 
 # ---------------------------------------------------------------- full screen
@@ -406,7 +740,8 @@ def check_play_setup(args):
 
 
 CHECKS = {"cli": check_cli, "start": check_start, "install": check_install, "deb": check_deb,
-          "validate": check_validate, "fullscreen": check_fullscreen, "play-setup": check_play_setup}
+          "lintian": check_lintian, "rpm": check_rpm, "source": check_source, "validate": check_validate,
+          "icons": check_icons, "fullscreen": check_fullscreen, "play-setup": check_play_setup}
 
 
 def main():

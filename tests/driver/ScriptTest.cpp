@@ -167,6 +167,19 @@ TEST(Script, TheHeaderOfARecordingGivesTheSeedAndChecksTheVersion) {
     EXPECT_FALSE(h.hasSeed) << "no seed: the tick count seeds the game";
 }
 
+// Versions are read as dotted numbers: a recording that says "1.0" was made
+// by the same game as "1.0.0".
+TEST(Script, ARecordingsVersionCountsAMissingPartAsNought) {
+    const std::string version = SCRIPT_GAME_VERSION;
+    std::string shortest = version;
+    while (shortest.size() > 2 && shortest.compare(shortest.size() - 2, 2, ".0") == 0) shortest.resize(shortest.size() - 2);
+    for (const std::string& same : {version, shortest, shortest + ".0", version + ".0"}) {
+        ScriptHeader h;
+        const Parsed p = Parse("0 version " + same + "\n", &h);
+        EXPECT_TRUE(p.ok && h.hasVersion) << same << ": " << p.error;
+    }
+}
+
 TEST(Script, ABadHeaderIsRefusedWithItsLine) {
     const std::string version = SCRIPT_GAME_VERSION;
     const struct {
@@ -175,6 +188,12 @@ TEST(Script, ABadHeaderIsRefusedWithItsLine) {
     } cases[] = {
         {"0 version 0.9\n", "line 1: recorded by version 0.9 of the game; this is version " + version},
         {"0 version " + version + "x\n", "line 1: recorded by version " + version + "x"},
+        {"0 version " + version + ".1\n", "line 1: recorded by version " + version + ".1"},
+        {"0 version " + version + ".\n", "line 1: recorded by version " + version + "."},
+        {"0 version ." + version + "\n", "line 1: recorded by version ." + version},
+        {"0 version 1..0\n", "line 1: recorded by version 1..0"},
+        {"0 version 1.0.0.0.0\n", "line 1: recorded by version 1.0.0.0.0"},
+        {"0 version 1000000000000.0\n", "line 1: recorded by version 1000000000000.0"},
         {"0 seed 4294967296\n", "line 1: seed '4294967296' is not a whole number from 0 to 4294967295"},
         {"0 seed 99999999999999999999\n", "line 1: seed '99999999999999999999' is not"},
         {"0 seed -1\n", "line 1: seed '-1' is not"},

@@ -88,7 +88,8 @@ TEST_P(NotAFileTest, EndsAtOnceWithTheFilesMessage) {
         case DIRECTORY: ASSERT_EQ(0, mkdir(path.c_str(), 0755)); break;
         case DEV_ZERO: ASSERT_EQ(0, symlink("/dev/zero", path.c_str())); break;
     }
-    lchown(path.c_str(), files::GameUid(), files::GameUid());
+    // Best effort, as in SaveTest.cpp's Own().
+    if (lchown(path.c_str(), files::GameUid(), files::GameUid()) != 0) {}
     ExpectQuickFatal(dir.Run(), Missing(c.file));
 }
 

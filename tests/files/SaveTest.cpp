@@ -31,7 +31,11 @@ files::RunOptions NameGame() {
 // The name today's save used, and so the first a hostile user would take.
 const char kTempName[] = "hiscores.dat.new";
 
-void Own(const std::string& path) { lchown(path.c_str(), files::GameUid(), files::GameUid()); }
+// Best effort: where the files cannot be handed over they stay the runner's,
+// which the game can use as well.
+void Own(const std::string& path) {
+    if (lchown(path.c_str(), files::GameUid(), files::GameUid()) != 0) {}
+}
 
 struct SaveCase {
     const char* name;

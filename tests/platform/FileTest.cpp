@@ -177,3 +177,63 @@ TEST_F(FileTest, ScoresKeptApartLeaveThePlayersTableAsItWas) {
     File_UsePortableLayout();
     ASSERT_EQ(chdir(cwd), 0);
 }
+
+// Where a program finds its data rests on where the program is, never on
+// the current directory, which here holds a data/ of its own.
+TEST_F(FileTest, TheLayoutFollowsTheProgramNotTheCurrentDirectory) {
+    ASSERT_FALSE(m_dir.Path().empty());
+    const std::string root = m_dir.Path() + "/";
+    for (const char* dir : {"cwd", "cwd/data", "zip", "zip/data", "usr", "usr/games", "usr/share", "usr/share/games",
+                            "usr/share/games/vornix", "usr/share/games/vornix/data", "both", "both/games",
+                            "both/games/data", "both/share", "both/share/games", "both/share/games/vornix",
+                            "both/share/games/vornix/data", "build", "given", "given/data"})
+        ASSERT_EQ(mkdir((root + dir).c_str(), 0755), 0) << dir;
+    for (const char* data : {"cwd", "zip", "usr/share/games/vornix", "both/games", "both/share/games/vornix", "given"})
+        TempDir::Write(root + data + "/data/palette.pal", data);
+    TempDir::Write(root + "usr/share/games/vornix/data/hiscores.dat", "SHIPPED\t1\n");
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string oldXdg = xdg ? xdg : "";
+    setenv("XDG_DATA_HOME", (root + "xdg").c_str(), 1);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir((root + "cwd").c_str()), 0);
+
+    const std::string players = root + "xdg/vornix/hiscores.dat";
+    const std::string given = root + "given";
+    const struct {
+        const char* dataRoot;
+        const char* program;
+        FileLayout layout;
+        const char* read;      // whose data/palette.pal is read
+        std::string scores;    // where a save of the table goes
+    } cases[] = {
+        {nullptr, "zip/vornix", FILE_LAYOUT_BESIDE, "zip", root + "zip/data/hiscores.dat"},
+        {nullptr, "usr/games/vornix", FILE_LAYOUT_INSTALLED, "usr/share/games/vornix", players},
+        {nullptr, "both/games/vornix", FILE_LAYOUT_BESIDE, "both/games", root + "both/games/data/hiscores.dat"},
+        {nullptr, "build/vornix", FILE_LAYOUT_WORKING, "cwd", root + "cwd/data/hiscores.dat"},
+        {given.c_str(), "zip/vornix", FILE_LAYOUT_GIVEN, "given", players},
+        {given.c_str(), "usr/games/vornix", FILE_LAYOUT_GIVEN, "given", players},
+    };
+    for (const auto& c : cases) {
+        const std::string program = root + c.program;
+        SCOPED_TRACE(std::string(c.program) + (c.dataRoot ? " --data" : ""));
+        EXPECT_EQ(File_UseDesktopLayout(c.dataRoot, program.c_str()), c.layout);
+        PFile f;
+        ASSERT_TRUE(f.Open("data\\palette.pal", "rb"));
+        char text[64] = {};
+        f.Read(text, sizeof text - 1);
+        EXPECT_STREQ(text, c.read);
+        EXPECT_EQ(File_NativePath("data\\hiscores.dat", true), c.scores);
+    }
+    // The installed game's first read of its table makes the player's own
+    // from the shipped one; the installed tree is left as it was.
+    const std::string program = root + "usr/games/vornix";
+    File_UseDesktopLayout(nullptr, program.c_str());
+    PFile table;
+    ASSERT_TRUE(table.Open("data\\hiscores.dat", "r"));
+    EXPECT_EQ(TempDir::Read(players), "SHIPPED\t1\n");
+
+    File_UsePortableLayout();
+    ASSERT_EQ(chdir(cwd), 0);
+    if (xdg) setenv("XDG_DATA_HOME", oldXdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}

@@ -87,26 +87,148 @@ Bytes EncodePng(int w, int h, const std::vector<RGB>& pixels) {
     return EncodePngBytes(w, h, 3, rgb);
 }
 
-Bytes EncodePngBytes(int w, int h, int channels, const Bytes& pixels) {
+namespace {
+
+// Bits into a deflate stream: least significant first; Huffman codes go in
+// from their most significant bit.
+struct BitWriter {
+    Bytes& out;
+    uint32_t acc = 0;
+    int count = 0;
+    void Bits(uint32_t value, int n) {
+        for (int i = 0; i < n; ++i) {
+            acc |= ((value >> i) & 1u) << count;
+            if (++count == 8) Flush();
+        }
+    }
+    void Code(uint32_t code, int n) {
+        for (int i = n - 1; i >= 0; --i) Bits((code >> i) & 1u, 1);
+    }
+    void Flush() {
+        if (count == 0) return;
+        out.push_back(uint8_t(acc));
+        acc = 0;
+        count = 0;
+    }
+};
+
+// The fixed Huffman code of a literal (0-255), the end (256) or a length symbol.
+void PutSymbol(BitWriter& bits, int sym) {
+    if (sym < 144) bits.Code(uint32_t(0x30 + sym), 8);
+    else if (sym < 256) bits.Code(uint32_t(0x190 + sym - 144), 9);
+    else if (sym < 280) bits.Code(uint32_t(sym - 256), 7);
+    else bits.Code(uint32_t(0xC0 + sym - 280), 8);
+}
+
+constexpr int kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr int kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                               193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+void PutMatch(BitWriter& bits, int length, int distance) {
+    int l = 28;
+    while (kLengthBase[l] > length) --l;
+    PutSymbol(bits, 257 + l);
+    bits.Bits(uint32_t(length - kLengthBase[l]), kLengthExtra[l]);
+    int d = 29;
+    while (kDistBase[d] > distance) --d;
+    bits.Code(uint32_t(d), 5);
+    bits.Bits(uint32_t(distance - kDistBase[d]), kDistExtra[d]);
+}
+
+// One fixed-Huffman deflate block: the longest earlier match of at least
+// three bytes within the 32 KB window (hash chains, a bounded search), or
+// a literal.
+Bytes Deflate(const Bytes& in) {
+    constexpr int kWindow = 32768, kMaxLength = 258, kChain = 128;
+    constexpr uint32_t kHashSize = 1u << 15;
+    std::vector<int> head(kHashSize, -1), prev(in.size(), -1);
+    auto hash = [&in](size_t i) {
+        return ((uint32_t(in[i]) << 10) ^ (uint32_t(in[i + 1]) << 5) ^ in[i + 2]) & (kHashSize - 1);
+    };
+    auto insert = [&](size_t i) {
+        if (i + 2 >= in.size()) return;
+        const uint32_t h = hash(i);
+        prev[i] = head[h];
+        head[h] = int(i);
+    };
+    Bytes out;
+    BitWriter bits{out};
+    bits.Bits(1, 1);  // the last block
+    bits.Bits(1, 2);  // fixed codes
+    size_t i = 0;
+    while (i < in.size()) {
+        int bestLength = 0, bestDistance = 0;
+        if (i + 2 < in.size()) {
+            const int limit = int(std::min<size_t>(kMaxLength, in.size() - i));
+            int tries = kChain;
+            for (int j = head[hash(i)]; j >= 0 && int(i) - j <= kWindow && tries-- > 0; j = prev[size_t(j)]) {
+                int n = 0;
+                while (n < limit && in[size_t(j) + size_t(n)] == in[i + size_t(n)]) ++n;
+                if (n > bestLength) {
+                    bestLength = n;
+                    bestDistance = int(i) - j;
+                    if (n == limit) break;
+                }
+            }
+        }
+        if (bestLength >= 3) {
+            PutMatch(bits, bestLength, bestDistance);
+            for (int k = 0; k < bestLength; ++k) insert(i + size_t(k));
+            i += size_t(bestLength);
+        } else {
+            PutSymbol(bits, in[i]);
+            insert(i);
+            ++i;
+        }
+    }
+    PutSymbol(bits, 256);
+    bits.Flush();
+    return out;
+}
+
+// Filters each row as PNG encoders commonly do: of None, Sub and Up the one
+// whose bytes, read as signed, sum smallest.
+Bytes FilterRows(int w, int h, int channels, const Bytes& pixels) {
     const size_t rowBytes = size_t(w) * size_t(channels);
     Bytes raw;
     raw.reserve(size_t(h) * (rowBytes + 1));
+    Bytes candidate[3];
     for (int y = 0; y < h; ++y) {
-        raw.push_back(0);  // filter: none
-        const auto row = pixels.begin() + std::ptrdiff_t(size_t(y) * rowBytes);
-        raw.insert(raw.end(), row, row + std::ptrdiff_t(rowBytes));
+        const uint8_t* row = pixels.data() + size_t(y) * rowBytes;
+        const uint8_t* up = y > 0 ? row - rowBytes : nullptr;
+        int best = 0;
+        long bestCost = -1;
+        for (int f = 0; f < 3; ++f) {
+            Bytes& c = candidate[f];
+            c.resize(rowBytes);
+            long cost = 0;
+            for (size_t x = 0; x < rowBytes; ++x) {
+                const uint8_t left = x >= size_t(channels) ? row[x - size_t(channels)] : 0;
+                const uint8_t above = up ? up[x] : 0;
+                c[x] = uint8_t(row[x] - (f == 1 ? left : f == 2 ? above : 0));
+                cost += c[x] < 128 ? c[x] : 256 - c[x];
+            }
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                best = f;
+            }
+        }
+        raw.push_back(uint8_t(best));
+        raw.insert(raw.end(), candidate[best].begin(), candidate[best].end());
     }
-    Bytes z = {0x78, 0x01};
-    for (size_t pos = 0; pos < raw.size() || pos == 0;) {
-        size_t len = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + len >= raw.size();
-        z.push_back(last ? 1 : 0);  // stored block
-        Put16(z, uint32_t(len));
-        Put16(z, uint32_t(~len & 0xFFFF));
-        z.insert(z.end(), raw.begin() + std::ptrdiff_t(pos), raw.begin() + std::ptrdiff_t(pos + len));
-        pos += len;
-        if (last) break;
-    }
+    return raw;
+}
+
+}  // namespace
+
+Bytes EncodePngBytes(int w, int h, int channels, const Bytes& pixels) {
+    const Bytes raw = FilterRows(w, h, channels, pixels);
+    Bytes z = {0x78, 0x9C};
+    const Bytes body = Deflate(raw);
+    z.insert(z.end(), body.begin(), body.end());
     PutBE32(z, Adler32(raw.data(), raw.size()));
 
     Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

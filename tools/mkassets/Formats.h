@@ -12,7 +12,8 @@ using Bytes = std::vector<uint8_t>;
 
 // 8-bit, bottom-up, uncompressed, 40-byte info header, 256-colour table.
 Bytes EncodeBmp(const Canvas& cv, const PaletteTable& pal);
-// Truecolour PNG through stored deflate blocks (no compression library).
+// Truecolour PNG, filtered and deflated by our own compressor (LZ77 with
+// the fixed Huffman codes; no compression library).
 Bytes EncodePng(int w, int h, const std::vector<RGB>& pixels);
 // The same from packed rows of 3 (RGB) or 4 (RGBA) bytes a pixel.
 Bytes EncodePngBytes(int w, int h, int channels, const Bytes& pixels);
