@@ -16,7 +16,8 @@ enum FileLayout {
     FILE_LAYOUT_GIVEN,      // dataRoot (--data DIR): the game's paths are relative to it
     FILE_LAYOUT_BESIDE,     // data/ beside the program (a copy unpacked from an
                             // archive): everything, scores too, stays there
-    FILE_LAYOUT_INSTALLED,  // PREFIX/share/games/vornix/ for a program in PREFIX/games/
+    FILE_LAYOUT_INSTALLED,  // PREFIX/share/games/vornix/ for a program in PREFIX/games/ (on
+                            // Windows data\ beside the .exe, as installed or unzipped)
     FILE_LAYOUT_WORKING,    // neither (a program in a build tree): the current directory
 };
 // With GIVEN and INSTALLED, data\hiscores.dat (and its temporary files) live

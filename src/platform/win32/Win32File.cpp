@@ -190,25 +190,30 @@ bool RemoveScratchDir(const std::string& dir) {
 }
 }  // namespace
 
-bool File_UseDesktopLayout(const char* dataRoot) {
+FileLayout File_UseDesktopLayout(const char* dataRoot, const char* programPath) {
     g_layout = Layout();
     std::string root;
+    FileLayout chosen = FILE_LAYOUT_GIVEN;
     if (dataRoot && dataRoot[0]) {
         root = WithSlash(BackslashPath(dataRoot));
     } else {
         // data\ beside the .exe, wherever the zip was unpacked or the
-        // installer put it; else a current directory that holds data\.
-        root = ProgramDir();
-        if (root.empty() || !IsDirectory(root + "data")) {
-            if (IsDirectory("data")) return true;
-            return false;
+        // installer put it: on Windows the installed layout; else a current
+        // directory that holds data\ (a build tree).
+        chosen = FILE_LAYOUT_INSTALLED;
+        if (programPath) {
+            root = BackslashPath(programPath);
+            root.erase(root.rfind('\\') == std::string::npos ? 0 : root.rfind('\\') + 1);
+        } else {
+            root = ProgramDir();
         }
+        if (root.empty() || !IsDirectory(root + "data")) return FILE_LAYOUT_WORKING;
     }
     g_layout.root = root;
     // Without %APPDATA% the scores are read from the shipped table and
     // cannot be saved; the data root is never written.
     g_layout.scoresDir = PlayerDataDir();
-    return true;
+    return chosen;
 }
 
 void File_UsePortableLayout() { g_layout = Layout(); }
