@@ -228,6 +228,15 @@ def play_installed(games, work):
     expect(passes == last, "the replay ran %d passes, the recording %d" % (passes, last))
     with open(scores, "rb") as f:
         expect(f.read() == table, "the replay changed the player's table")
+    # A script without a table plays against the player's, in a scratch copy:
+    # the game's save at its end never reaches the player's file.
+    script = os.path.join(work, "plain.txt")
+    with open(script, "w") as f:
+        f.write("30 close\n")
+    os.utime(scores, (0, 0))
+    r = run([os.path.join(games, "vornix-headless"), "--script", script], env=env, cwd=here, timeout=60)
+    expect(r.returncode == 0, "vornix-headless on a plain script: status %d: %s" % (r.returncode, r.stderr.decode()))
+    expect(os.stat(scores).st_mtime == 0, "the installed vornix-headless saved into the player's table")
     return scores
 
 
