@@ -180,7 +180,8 @@ bool MeasureSdl(double* title, double* play, std::string* why) {
     const bool running = waitpid(g, &status, WNOHANG) == 0;
     Stop(g);
     Stop(x);
-    std::system((std::string("rm -rf '") + home + "'").c_str());
+    // The scratch home goes; one left behind in the temporary directory harms nothing.
+    if (std::system((std::string("rm -rf '") + home + "'").c_str()) != 0) {}
     if (!running || *title < 0 || *play < 0) return *why = "the SDL game did not run under Xvfb", false;
     return true;
 }
