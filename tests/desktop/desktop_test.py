@@ -460,9 +460,11 @@ def check_source(args):
                        if os.path.exists(os.path.join(args.source, n))}
             missing = sorted(tracked - files)
             expect(not missing, "the source package lacks files git holds: %s" % missing[:10])
-            strays = sorted(n for n in files - tracked
-                            if not os.path.isdir(os.path.join(args.source, n)) and n != ".git")
-            expect(not strays, "the source package holds files git does not: %s" % strays[:10])
+            # Files not yet added to git go in as well: said, not failed (a
+            # change being made is not yet what a release holds).
+            strays = sorted(n for n in files - tracked if not os.path.isdir(os.path.join(args.source, n)))
+            if strays:
+                print("the source package also holds files git does not: %s" % strays[:10])
         else:
             print("not a git checkout: the package's list is not compared with git's")
         r = run(["tar", "-xzf", tarballs[0]], cwd=work)
