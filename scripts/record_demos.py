@@ -2,7 +2,8 @@
 """Records the golden demos again: vornix-demobot plays each plan (trying
 seeds from the one in the old recording's header on) until it carries the
 plan out, the recording goes to tests/demos/NAME.rec, and the expectations
-are written from the replays.
+are written from the replays (the whole trace's hash, its last line and a
+hash of every stretch of 100 passes, by run_demos.py --update).
 
   scripts/record_demos.py BUILD_DIR [--tries N]
 

@@ -4,7 +4,9 @@
 Each tests/demos/NAME.rec is a recorded game (a driver script with the
 version and seed header). It is replayed from a scratch copy of the data with
 the demos' own high-score table (hiscores.dat here), and its trace must match
-NAME.expect: the trace's SHA-256 and line count, then its final line.
+NAME.expect: the trace's SHA-256 and line count, then its final line, then a
+hash of every stretch of 100 passes, so that a demo that goes another way
+names the first stretch that differs.
 
   run_demos.py --headless BUILD/vornix-headless --data BUILD/run/data [--update]
 
@@ -36,10 +38,55 @@ def replay(headless, data, demo, scratch):
     return result.returncode, result.stdout.decode(errors="replace").strip(), text
 
 
+STRETCH = 100  # passes a stretch hash covers (the trace has one line a pass)
+
+
+def stretches(text):
+    """(first pass, last pass, hash) of each stretch of the trace's lines."""
+    lines = text.splitlines(keepends=True)
+    out = []
+    for start in range(0, len(lines), STRETCH):
+        part = b"".join(lines[start:start + STRETCH])
+        out.append((start + 1, start + len(lines[start:start + STRETCH]), hashlib.sha256(part).hexdigest()[:16]))
+    return out
+
+
 def expectation(text):
     lines = text.splitlines()
-    return "sha256 %s %d\n%s\n" % (hashlib.sha256(text).hexdigest(), len(lines),
+    head = "sha256 %s %d\n%s\n" % (hashlib.sha256(text).hexdigest(), len(lines),
                                    lines[-1].decode() if lines else "")
+    return head + "".join("passes %d-%d %s\n" % s for s in stretches(text))
+
+
+def expected_stretches(want):
+    """The stretch lines of an .expect file, as stretches() gives them."""
+    out = []
+    for line in want.splitlines()[2:]:
+        words = line.split()
+        if len(words) == 3 and words[0] == "passes" and "-" in words[1]:
+            first, last = words[1].split("-")
+            out.append((int(first), int(last), words[2]))
+    return out
+
+
+def first_difference(want, text):
+    """Where the replay first leaves the expected course, in words."""
+    expected = expected_stretches(want)
+    if not expected:
+        return "the game took another course (the expectation holds no stretch hashes)"
+    replayed = stretches(text)
+    for i, stretch in enumerate(expected):
+        got = replayed[i] if i < len(replayed) else None
+        if got == stretch:
+            continue
+        first, last, _ = stretch
+        if got is None:
+            return "the replay ended after pass %d; passes %d-%d were expected" % (
+                replayed[-1][1] if replayed else 0, first, last)
+        before = "passes 1-%d went as recorded" % (first - 1) if first > 1 else "from the first pass on"
+        return "the game took another course in passes %d-%d (the first stretch of 100 whose hash differs; " \
+            "%s)" % (first, last, before)
+    return "the game played on past pass %d, where the recording's trace ended" % expected[-1][1]
 
 
 def main():
@@ -74,9 +121,9 @@ def main():
                 print("ok %s: %s" % (name, want.splitlines()[0]))
                 continue
             failed += 1
-            print("FAILED %s: the game took another course" % name)
-            print("  expected: %s" % want.replace("\n", "\n            ").rstrip())
-            print("  replayed: %s" % got.replace("\n", "\n            ").rstrip())
+            print("FAILED %s: %s" % (name, first_difference(want, text)))
+            print("  expected: %s" % "\n            ".join(want.splitlines()[:2]))
+            print("  replayed: %s" % "\n            ".join(got.splitlines()[:2]))
     if failed:
         print("%d of %d demos differ. If a rule changed on purpose, re-record them (tests/demos/README.md)."
               % (failed, len(demos)))
