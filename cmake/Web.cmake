@@ -16,7 +16,7 @@ vx_module(vx_platform_web src/platform/web)
 # The headless machine is not part of the page.
 set_target_properties(vx_platform_headless PROPERTIES EXCLUDE_FROM_ALL TRUE)
 
-add_executable(vornix-web src/driver/WebMain.cpp src/driver/PageDriver.cpp)
+add_executable(vornix-web src/main/vornix-web.cpp src/driver/PageDriver.cpp)
 target_link_libraries(vornix-web PRIVATE vx_driver_formats vx_probe ${VX_GAME_LIBS} vx_platform_web)
 set_target_properties(vornix-web PROPERTIES
   OUTPUT_NAME vornix SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VX_SITE_DIR})

@@ -159,23 +159,19 @@ TEST(Boundary, EveryIncludeBetweenFoldersGoesDownTheBuildsLayers) {
     EXPECT_GT(between, 100) << "the includes between folders were not found";
 }
 
-TEST(Boundary, NoGameFileIncludesTheHeadlessMachineOrTheDriver) {
-    const char* const kGame[] = {"app/", "game/", "world/", "gfx/", "input/", "audio/", "score/", "main/"};
-    int files = 0;
+TEST(Boundary, OnlyTheHeadlessProgramRunsTheDriverOrTheHeadlessMachine) {
+    // main/ may build on the driver (cmake/layers.txt), but the desktop
+    // game's recording and trace and the page's scripted run use only its
+    // formats (memory-only readers and writers), never its run on the
+    // headless machine.
+    int includes = 0;
     for (const Include& inc : IncludesUnder(fs::path(VX_SOURCE_DIR) / "src")) {
-        bool game = false;
-        for (const char* dir : kGame) game = game || Under(inc.file, dir);
-        if (!game) continue;
-        ++files;
-        // The desktop program's recording and trace are written in the
-        // driver's formats (its memory-only readers and writers), never
-        // through the driver's run.
-        const bool formats = Under(inc.file, "main/") && Under(inc.header, "driver/") && inc.header != "driver/Driver.h";
-        EXPECT_FALSE(Under(inc.header, "platform/headless/") || Under(inc.header, "platform/sdl/") ||
-                     (Under(inc.header, "driver/") && !formats))
+        if (!Under(inc.file, "main/") || inc.file == "main/vornix-headless.cpp") continue;
+        ++includes;
+        EXPECT_FALSE(inc.header == "driver/Driver.h" || Under(inc.header, "platform/headless/"))
             << inc.file << ":" << inc.line << " includes " << inc.header;
     }
-    EXPECT_GT(files, 100) << "the game code was not found";
+    EXPECT_GT(includes, 10) << "the programs' entries were not found";
 }
 
 TEST(Boundary, OnlyTheSdlBackendLinksSdlInAnyBuildFile) {
