@@ -7,6 +7,8 @@
 #include "core/Random.h"
 #include "platform/Platform.h"
 #include "platform/Prefs.h"
+#include "platform/Screenshot.h"
+#include "platform/Video.h"
 
 CGame::CGame()
     : m_nSavedState(STATE_TITLE_POINTS),
@@ -14,7 +16,9 @@ CGame::CGame()
       m_nDeadline(0),
       m_bShowFps(0),
       m_nOptionsFrom(STATE_TITLE_POINTS),
-      m_nHintEnd(0) {}
+      m_nHintEnd(0),
+      m_nNoticePasses(0),
+      m_pNotice(nullptr) {}
 
 CGame::~CGame() { Release(); }
 
@@ -58,6 +62,33 @@ void CGame::Init() {
         m_nHintEnd = m_timer.GetFrameCount() + HINT_FRAMES;
         Prefs_MarkStarted();
     }
+}
+
+void CGame::TakeScreenshot() {
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    PSurface* back = m_display.GetBackBuffer();
+    if (!back || !Surf_Lock(back, &pixels, &pitch)) return;
+    uint8_t rgb[768];
+    const PALETTEENTRY* palette = m_display.GetPalette();
+    for (int i = 0; i < 256; ++i) {
+        rgb[3 * i] = palette[i].peRed;
+        rgb[3 * i + 1] = palette[i].peGreen;
+        rgb[3 * i + 2] = palette[i].peBlue;
+    }
+    const ShotResult result = Shot_Take(pixels, pitch, rgb);
+    Surf_Unlock(back);
+    if (result == SHOT_NOT_TAKEN) return;
+    m_pNotice = result == SHOT_SAVED ? "SCREENSHOT SAVED" : "SCREENSHOT NOT SAVED";
+    m_nNoticePasses = NOTICE_PASSES;
+}
+
+void CGame::DrawNotice() {
+    --m_nNoticePasses;
+    if (!m_pNotice) return;
+    const int width = m_font.TextWidth(m_pNotice);
+    m_display.FillRect(RECT{316 - width / 2, 456, 324 + width / 2, 478}, 94, SCREEN_RECT);
+    m_font.DrawString(320 - width / 2, 459, m_pNotice);
 }
 
 void CGame::OpenOptions() {
@@ -152,6 +183,9 @@ void CGame::MainLoop() {
         if (m_keyboard.IsKeyPressed(KEY_LMENU, 1) && m_keyboard.IsKeyPressed(KEY_TAB, 0)) m_nState = STATE_QUIT;
         if (m_keyboard.IsKeyPressed(KEY_LCONTROL, 1) && m_keyboard.IsKeyPressed(KEY_F, 0)) m_bShowFps = !m_bShowFps;
         if (m_bShowFps) m_font.DrawString(0, 0, fpsText);
+        if (m_nNoticePasses > 0) DrawNotice();
+        // The frame as the player sees it; its notice shows from the next pass.
+        if (m_keyboard.IsKeyPressed(KEY_F12, 0)) TakeScreenshot();
         m_display.Flip();
         m_timer.EndFrame();
         if (m_timer.GetFrameCount() % 10 == 0) {

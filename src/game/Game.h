@@ -69,6 +69,9 @@ private:
     void DrawPointsTable();
     void DrawCredits();
     void DrawHint();
+    // F12: the frame into the player's pictures, and a short notice.
+    void TakeScreenshot();
+    void DrawNotice();
 
     CFrameTimer m_timer;
     CDisplay m_display;
@@ -100,5 +103,7 @@ private:
     int32_t m_bShowFps;
     int32_t m_nOptionsFrom;  // the state the options screen returns to
     int32_t m_nHintEnd;      // the frame the first start's hint ends
+    int32_t m_nNoticePasses;  // passes the screenshot's notice still shows
+    const char* m_pNotice;
 };
 

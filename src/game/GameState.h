@@ -24,3 +24,5 @@ enum GameState {
 constexpr int PAGE_FRAMES = 400;
 // How long the first start's hint shows on the title.
 constexpr int HINT_FRAMES = 400;
+// How many passes the screenshot's notice shows (the clock may be paused).
+constexpr int NOTICE_PASSES = 120;

@@ -48,6 +48,9 @@ void CMouse::Init(CInput* input, CSurface* pointer, const RECT& bounds) {
         if (!m_pDevice) FatalError("DirectMouse error!");
     }
     m_rcBounds = bounds;
+    const RECT image = pointer->GetRect();
+    Mouse_SetArea(m_pDevice, m_nX, m_nY, bounds.left, bounds.top, bounds.right - (image.right - image.left),
+                  bounds.bottom - (image.bottom - image.top));
 }
 
 void CMouse::Update() {

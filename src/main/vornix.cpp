@@ -1,6 +1,9 @@
 // The desktop game's entry, on the SDL2 backend: its command line (one table
 // row per option), its settings file, its recording, and the run.
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -10,6 +13,8 @@
 #include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/Prefs.h"
+#include "platform/Screenshot.h"
+#include "driver/Png.h"
 #include "platform/Settings.h"
 #include "platform/WindowMode.h"
 
@@ -41,6 +46,48 @@ void SaveSettings() {
 }
 
 void OnModeSwitch(bool fullscreen) { Prefs_NoteWindow(fullscreen); }
+
+// F12: $XDG_PICTURES_DIR/Vornix, else ~/Pictures/Vornix (never beside the
+// game), a file named by the local date and time that is never written over.
+std::string PicturesDir() {
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    if (pictures && pictures[0] == '/') return std::string(pictures) + "/Vornix";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/Pictures/Vornix";
+    return "";
+}
+
+ShotResult SaveScreenshot(const uint8_t* pixels, int pitch, const uint8_t rgb[768]) {
+    const std::string dir = PicturesDir();
+    std::vector<uint8_t> png;
+    if (dir.empty()) {
+        Warn("screenshot not saved: neither XDG_PICTURES_DIR nor HOME is set");
+        return SHOT_FAILED;
+    }
+    if (!File_MakeDirectory(dir.substr(0, dir.rfind('/')).c_str()) || !File_MakeDirectory(dir.c_str()) ||
+        !Png_Encode(&png, pixels, 640, 480, pitch, rgb)) {
+        Warn("screenshot not saved: cannot make " + dir);
+        return SHOT_FAILED;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    for (int n = 1; n < 100; ++n) {
+        const std::string path =
+            dir + "/vornix_" + stamp + (n > 1 ? "_" + std::to_string(n) : std::string()) + ".png";
+        FILE* f = std::fopen(path.c_str(), "wbx");  // a name already there is left alone
+        if (!f) continue;
+        const bool wrote = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+        if (std::fclose(f) == 0 && wrote) return SHOT_SAVED;
+        std::remove(path.c_str());
+        Warn("screenshot not saved: cannot write " + path);
+        return SHOT_FAILED;
+    }
+    Warn("screenshot not saved: no free name in " + dir);
+    return SHOT_FAILED;
+}
 
 // The options screen changed something: the file takes it at once. A demo
 // plays with its recording's keys and never writes the player's file.
@@ -212,6 +259,7 @@ int main(int argc, char** argv) {
     hooks.applyWindow = Sys_SwitchWindowMode;
     hooks.save = SavePrefs;
     Prefs_SetHooks(hooks);
+    Shot_SetHook(SaveScreenshot);
     Snd_SetMuted(g_options.mute);
     Sys_SetWindowMode(g_options.fullscreen, g_options.windowScale);
     Sys_SetWindowModeHook(OnModeSwitch);

@@ -22,6 +22,10 @@ bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]);
 PMouse* Mouse_Create(PInput* input, WindowHandle window);  // null on failure
 void Mouse_Destroy(PMouse* mouse);
 bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]);
+// Where the game keeps its pointer's top-left corner (both ends included),
+// starting at (x, y). A backend that follows a system pointer (a desktop
+// window) gives the motion that puts the game's pointer exactly there.
+void Mouse_SetArea(PMouse* mouse, int32_t x, int32_t y, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
 
 // PC set-1 scan codes the game and the platform refer to by name.
 enum ScanCode : uint8_t {

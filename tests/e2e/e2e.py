@@ -14,6 +14,7 @@ import argparse
 import array
 import ctypes
 import ctypes.util
+import json
 import os
 import select
 import shutil
@@ -105,6 +106,9 @@ class Font:
             x, y, w, h = (int(v) for v in line.split())
             self.rects.append((x, y, w, h))
         self.chars = lines[2 + count].split("=", 1)[1]
+
+    def width(self, text):
+        return sum(self.rects[self.chars.find(c) if c in self.chars else len(self.chars) - 1][2] for c in text)
 
     def glyphs(self, text, x, y):
         """(x, y, palette index) of every opaque pixel of the text drawn at (x, y)."""
@@ -1049,13 +1053,133 @@ def no_sound_run(s):
         raise Failure("the replay differs: " + first_difference(game, again))
 
 
+def read_png(path):
+    """(width, height, rows of RGB bytes) of an 8-bit indexed PNG as the game
+    and the driver write them (filter 0 on every row)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure("%s is not a PNG file" % path)
+    at, chunks = 8, {}
+    while at < len(data):
+        size, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks[kind] = chunks.get(kind, b"") + data[at + 8:at + 8 + size]
+        at += 12 + size
+    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+    if depth != 8 or colour != 3:
+        raise Failure("%s is not 8-bit indexed" % path)
+    raw, palette, rows = zlib.decompress(chunks[b"IDAT"]), chunks[b"PLTE"], []
+    for y in range(height):
+        line = raw[y * (width + 1):(y + 1) * (width + 1)]
+        if line[0] != 0:
+            raise Failure("%s: row %d is filtered" % (path, y))
+        rows.append(b"".join(palette[3 * i:3 * i + 3] for i in line[1:]))
+    return width, height, rows
+
+
+HINT = "PRESS F1 FOR THE OPTIONS AND CONTROLS"
+
+
+def comforts_run(s):
+    s.begin("a new player's first start tells where the options are")
+    s.start(TABLE_1, ["--window"])
+    s.find_window()
+    hint_at = (320 - s.font.width(HINT) // 2, 449)
+    s.wait_for("the title with the hint", lambda v: s.is_title(v) and
+               text_match(v, s.font, HINT, hint_at, s.palette) > 0.95, 15)
+    s.key("Escape")
+    expect_normal_end(s, "Escape on the title")
+    s.log.close()
+
+    s.begin("the next start shows no hint; in a window F1 opens the options, and the mouse works them")
+    recording = os.path.join(s.dir, "game.rec")
+    trace = os.path.join(s.dir, "game.jsonl")
+    s.start(TABLE_1, ["--window", "--record", recording, "--trace", trace], config=s.config)
+    s.find_window()
+    view = s.wait_for("the title screen", s.is_title, 15)
+    time.sleep(0.5)
+    view = s.grab("the title of a second start")
+    if text_match(view, s.font, HINT, hint_at, s.palette) > 0.5:
+        raise Failure("the hint shows again for a player who has started before")
+
+    def at(px, py):
+        """The screen point over the picture's pixel (px, py)."""
+        return int(view.ox + (px + 0.5) * view.scale), int(view.oy + (py + 0.5) * view.scale)
+
+    s.key("F1")
+    s.wait_for("the options screen", lambda v: text_match(v, s.font, "MUSIC VOLUME", (88, 60), s.palette) > 0.95
+               and text_match(v, s.font, "ACTION", (88, 150), s.palette) > 0.95, 5)
+    s.xdotool("mousemove", *at(268, 90))  # the sound volume's "-"
+    time.sleep(0.2)
+    s.click()
+    s.xdotool("mousemove", *at(100, 364))  # DONE
+    time.sleep(0.2)
+    s.click()
+    view = s.wait_for("the title again after DONE", s.is_title, 5)
+    s.check_settings(["sound_volume = 95"])
+
+    s.begin("F12 writes the frame as a PNG into the pictures folder")
+    s.key("F12")
+    shots_dir = os.path.join(s.dir, "pictures", "Vornix")
+    deadline = time.time() + 5
+    while time.time() < deadline and not (os.path.isdir(shots_dir) and os.listdir(shots_dir)):
+        time.sleep(0.1)
+    shots = sorted(os.listdir(shots_dir)) if os.path.isdir(shots_dir) else []
+    if len(shots) != 1 or not shots[0].startswith("vornix_") or not shots[0].endswith(".png"):
+        raise Failure("F12 wrote %r into %s, expected one vornix_DATE_TIME.png" % (shots, shots_dir))
+
+    s.begin("an absolute pointer move puts the game's pointer there; a click on PLAY starts a game")
+    target = (PLAY_BUTTON[0] + 37, PLAY_BUTTON[1] + 11)
+    s.xdotool("mousemove", *at(*target))
+    time.sleep(0.3)
+    s.click()
+    wait_for_play(s, "a click on Play")
+
+    s.begin("the pointer leaves the window freely")
+    wx, wy, ww, wh = s.geometry()
+    outside = (wx + ww + 40, wy + wh // 2)
+    s.xdotool("mousemove", *outside)
+    time.sleep(0.3)
+    where = dict(w.split(":") for w in s.xdotool("getmouselocation").split() if ":" in w)
+    if (int(where["x"]), int(where["y"])) != outside:
+        raise Failure("the pointer was held: asked for %s, it is at (%s, %s)" % (outside, where["x"], where["y"]))
+    s.key("Escape")
+    s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.95, 5)
+    s.key("y")
+    s.wait_for("the title", s.is_title, 5)
+    s.key("Escape")
+    expect_normal_end(s, "Escape on the title")
+
+    s.begin("the game saw its pointer exactly where the system's was")
+    lines = [json.loads(line) for line in read_lines(trace)]
+    if not any(t["mouse"] == list(target) for t in lines):
+        raise Failure("no pass shows the game's pointer at %s" % (target,))
+
+    s.begin("the screenshot's pixels are the headless driver's shot of the same pass")
+    with open(recording) as f:
+        text = f.read()
+    presses = [line.split()[0] for line in text.splitlines() if line.endswith(" down F12")]
+    if len(presses) != 1:
+        raise Failure("the recording holds %d presses of F12" % len(presses))
+    script = os.path.join(s.dir, "shot.rec")
+    with open(script, "w") as f:
+        f.write(text + "%s shot f12\n" % presses[0])
+    replay(s, TABLE_1, script, os.path.join(s.dir, "replay.jsonl"))
+    taken = read_png(os.path.join(shots_dir, shots[0]))
+    headless = read_png(os.path.join(s.dir, "f12.png"))
+    if taken != headless:
+        rows = [y for y in range(min(taken[1], headless[1])) if taken[2][y] != headless[2][y]]
+        raise Failure("the screenshot differs from the driver's shot in %d rows (first %s)"
+                      % (len(rows), rows[:1]))
+
+
 # Each run starts the game afresh; ctest runs each as a test of its own, on
 # an X server of its own, side by side.
 RUNS = (("run1-keys-mouse-pause", first_run), ("run2-f11-close", second_run),
         ("run3-alt-tab", alt_tab_run), ("run4-fatal-box", third_run),
         ("run5-record-replay", record_run), ("run6-record-killed", killed_run),
         ("run7-signal-in-box", signal_in_box_run), ("run8-focus-pause", focus_run),
-        ("run9-no-sound-device", no_sound_run))
+        ("run9-no-sound-device", no_sound_run), ("run10-options-shot-pointer", comforts_run))
 
 
 def main():

@@ -79,3 +79,6 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     Held_TakeMouse(&g_input.mouseDx, &g_input.mouseDy, g_input.buttons, dx, dy, buttons);
     return true;
 }
+
+// Motion is given as it is: nothing here follows a system pointer.
+void Mouse_SetArea(PMouse*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}

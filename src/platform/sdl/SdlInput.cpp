@@ -24,6 +24,10 @@ struct PMouse {
     float lastX = 0.0f;
     float lastY = 0.0f;
     bool hasLast = false;
+    // The game's pointer as the motion given so far put it (Mouse_SetArea).
+    int32_t x = 320, y = 240;
+    int32_t minX = 0, minY = 0, maxX = 639, maxY = 479;
+    bool cursorHidden = false;
 };
 
 namespace {
@@ -61,7 +65,9 @@ int32_t TakeWhole(float delta, float scale, float* rest) {
 
 void Sdl_UpdateMouseMode() {
     const SdlBackend& sdl = Sdl_State();
-    const SDL_bool on = (sdl.wantRelativeMouse && Sdl_HasFocus()) ? SDL_TRUE : SDL_FALSE;
+    // Full screen holds the pointer (relative motion); a window leaves it
+    // free, and the game's pointer follows the system's over the picture.
+    const SDL_bool on = (sdl.wantRelativeMouse && sdl.fullscreen && Sdl_HasFocus()) ? SDL_TRUE : SDL_FALSE;
     // When the system has no relative mode, Mouse_Read falls back to the
     // absolute position.
     if (SDL_GetRelativeMouseMode() != on) SDL_SetRelativeMouseMode(on);
@@ -107,6 +113,10 @@ void Sdl_GetPixelScale(float* sx, float* sy) {
     *sx = x > 0.0f ? x : 1.0f;
     *sy = y > 0.0f ? y : 1.0f;
 }
+
+namespace {
+void ShowCursor(PMouse* mouse, bool show);
+}  // namespace
 
 PInput* Input_Create() { return new PInput; }
 
@@ -170,12 +180,41 @@ PMouse* Mouse_Create(PInput* input, WindowHandle window) {
 
 void Mouse_Destroy(PMouse* mouse) {
     if (!mouse) return;
+    ShowCursor(mouse, true);
     Sdl_State().wantRelativeMouse = false;
     Sdl_UpdateMouseMode();
     delete mouse;
 }
 
 namespace {
+void ShowCursor(PMouse* mouse, bool show) {
+    if (mouse->cursorHidden != show) return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    mouse->cursorHidden = !show;
+}
+
+// In a window: the motion that takes the game's pointer to the system
+// pointer's place in the picture (held in the game's area); the system
+// pointer is hidden while it is over the picture. Outside the window
+// nothing moves. Gives the button mask.
+Uint32 FollowPointer(PMouse* mouse, int32_t* mx, int32_t* my) {
+    int wx = 0, wy = 0;
+    const Uint32 mask = SDL_GetMouseState(&wx, &wy);
+    if (SDL_GetMouseFocus() != mouse->window) {
+        ShowCursor(mouse, true);
+        return mask;
+    }
+    float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
+    Sdl_WindowToPicture(wx, wy, &lx, &ly);
+    const bool over = lx >= 0.0f && ly >= 0.0f && lx < 640.0f && ly < 480.0f;
+    ShowCursor(mouse, !over);
+    const int32_t px = SDL_clamp(static_cast<int32_t>(std::floor(lx)), mouse->minX, mouse->maxX);
+    const int32_t py = SDL_clamp(static_cast<int32_t>(std::floor(ly)), mouse->minY, mouse->maxY);
+    *mx = px - mouse->x;
+    *my = py - mouse->y;
+    return mask;
+}
+
 bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     ClearMouse(dx, dy, buttons);
     if (!mouse) return false;
@@ -194,7 +233,9 @@ bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     int rx = 0, ry = 0;
     Uint32 mask = SDL_GetRelativeMouseState(&rx, &ry);
     int32_t mx = 0, my = 0;
-    if (SDL_GetRelativeMouseMode()) {
+    if (!Sdl_State().fullscreen) {
+        mask = FollowPointer(mouse, &mx, &my);
+    } else if (SDL_GetRelativeMouseMode()) {
         float sx, sy;
         Sdl_GetPixelScale(&sx, &sy);
         mx = TakeWhole(static_cast<float>(rx), sx, &mouse->restX);
@@ -214,6 +255,10 @@ bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
         mouse->lastY = ly;
         mouse->hasLast = true;
     }
+    if (Sdl_State().fullscreen) ShowCursor(mouse, true);
+    // The game's pointer, moved and held in its area as the game does.
+    mouse->x = SDL_clamp(mouse->x + mx, mouse->minX, mouse->maxX);
+    mouse->y = SDL_clamp(mouse->y + my, mouse->minY, mouse->maxY);
     if (dx) *dx = mx;
     if (dy) *dy = my;
     if (buttons) {
@@ -249,4 +294,14 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     if (buttons) std::memcpy(buttons, held, 4);
     Sdl_NoteMouse(read ? mx : 0, read ? my : 0, read ? held : nullptr);
     return read;
+}
+
+void Mouse_SetArea(PMouse* mouse, int32_t x, int32_t y, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {
+    if (!mouse) return;
+    mouse->minX = minX;
+    mouse->minY = minY;
+    mouse->maxX = maxX < minX ? minX : maxX;
+    mouse->maxY = maxY < minY ? minY : maxY;
+    mouse->x = SDL_clamp(x, mouse->minX, mouse->maxX);
+    mouse->y = SDL_clamp(y, mouse->minY, mouse->maxY);
 }

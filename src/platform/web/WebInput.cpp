@@ -99,3 +99,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int Web_ScanCodeFromDomCode() {
     const int sc = KeyTable_Find(&KeyTableText::domCode, g_domCode);
     return sc < 0 || sc == SC_F11 ? 0 : sc;
 }
+
+// Motion is given as it is: nothing here follows a system pointer.
+void Mouse_SetArea(PMouse*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
