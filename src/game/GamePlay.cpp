@@ -131,8 +131,7 @@ PlayPass CGamePlay::OnGetReady() {
         SetReleaseTimes();
         return {STATE_PLAYING, false};
     }
-    m_pDisplay->Clear(0);
-    m_level.Draw();
+    m_level.DrawScreen();
     m_player.Draw();
     m_pScoreBoard->DrawScore(m_player.GetScore());
     m_pScoreBoard->DrawLives(m_player.GetLives());
@@ -255,8 +254,7 @@ void CGamePlay::ExtraLifeStep() {
 }
 
 void CGamePlay::DrawPlay() {
-    m_pDisplay->Clear(0);
-    m_level.Draw();
+    m_level.DrawScreen();
     BonusStep();  // after the maze: an item that appears now shows from the next pass
     DrawPopup(m_bonusPopup);
     m_player.Draw();
@@ -293,8 +291,7 @@ PlayPass CGamePlay::OnLevelClear() {
 
 PlayPass CGamePlay::OnPlayerDying() {
     if (m_pTimer->GetFrameCount() >= m_nDeadline) return {m_player.GetLives() > 0 ? STATE_RESPAWN : STATE_GAME_OVER, false};
-    m_pDisplay->Clear(0);
-    m_level.Draw();
+    m_level.DrawScreen();
     m_level.UpdateBonus();  // no bonus sounds while dying
     DrawPopup(m_bonusPopup);
     DrawGhosts(true);
@@ -315,11 +312,11 @@ GameState CGamePlay::OnResume() {
 }
 
 void CGamePlay::DrawPaused(bool levelClear) {
-    m_pDisplay->Clear(0);
     if (levelClear) {
+        m_pDisplay->Clear(0);
         m_level.DrawFlashing();
     } else {
-        m_level.Draw();
+        m_level.DrawScreen();
         DrawGhosts(true);  // the bonus pop-up and the extra life are left out
     }
     m_player.Draw();
@@ -330,8 +327,7 @@ void CGamePlay::RoamGameOver() {
     // The ghosts roam on with the first level's behaviour; nothing they
     // report matters any more.
     for (CGhost& ghost : m_ghosts) ghost.Update(0);
-    m_pDisplay->Clear(0);
-    m_level.Draw();
+    m_level.DrawScreen();
     m_level.UpdateBonus();  // no bonus sounds
     DrawPopup(m_bonusPopup);
     m_pScoreBoard->DrawScore(m_player.GetScore());
@@ -341,8 +337,7 @@ void CGamePlay::RoamGameOver() {
 
 void CGamePlay::RoamNameEntry() {
     for (CGhost& ghost : m_ghosts) ghost.Update(0);
-    m_pDisplay->Clear(0);
-    m_level.Draw();
+    m_level.DrawScreen();
     DrawGhosts(false);
 }
 

@@ -110,6 +110,18 @@ void CAnimSprite::SetAnimation(int anim, int frame) {
 
 int CAnimSprite::GetFrameCount(int anim) const { return ValidAnim(anim) ? m_anims[anim].nFrames : 0; }
 
+RECT CAnimSprite::GetFrameBounds() const {
+    RECT bounds = {0, 0, 0, 0};
+    for (int a = 0; a < m_nAnims && a < MAX_ANIMS; ++a) {
+        for (int f = 0; f < m_anims[a].nFrames && f < MAX_ANIM_FRAMES; ++f) {
+            const RECT& r = m_anims[a].rcFrames[f];
+            if (r.right - r.left > bounds.right) bounds.right = r.right - r.left;
+            if (r.bottom - r.top > bounds.bottom) bounds.bottom = r.bottom - r.top;
+        }
+    }
+    return bounds;
+}
+
 void CAnimSprite::Restart() {
     m_nFrame = 0;
     m_bLastFrameReached = 0;

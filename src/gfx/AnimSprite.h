@@ -33,6 +33,8 @@ public:
     int GetFrame() const { return m_nFrame; }
     void SetFrame(int frame) { m_nFrame = frame; }
     int GetFrameCount(int anim) const;
+    // {0, 0, widest, tallest} over every frame of every animation.
+    RECT GetFrameBounds() const;
     int GetAnimationCount() const { return m_nAnims; }
     void Restart();
     // True once the current animation has shown its last frame for that

@@ -96,6 +96,11 @@ bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& 
     const uint8_t* s = src->pixels + static_cast<size_t>(srcRect.top) * src->pitch + srcRect.left;
     uint8_t* d = dst->pixels + static_cast<size_t>(y) * dst->pitch + x;
     if (!keyed || !src->hasKey) {
+        if (w == src->pitch && w == dst->pitch) {
+            // Whole rows of unpadded surfaces: one copy.
+            std::memcpy(d, s, static_cast<size_t>(w) * h);
+            return true;
+        }
         for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) std::memcpy(d, s, static_cast<size_t>(w));
         return true;
     }

@@ -48,7 +48,8 @@ CLevel::CLevel()
       m_nBonusAppear(0),
       m_nBonusExpire(0),
       m_pBackground(nullptr),
-      m_rcBackground{0, 0, 0, 0} {
+      m_rcBackground{0, 0, 0, 0},
+      m_rcGhostBox{0, 0, 0, 0} {
     for (int c = 0; c < MAZE_COLS; ++c) {
         for (int r = 0; r < MAZE_ROWS; ++r) {
             MAZECELL& cell = m_cells[c][r];
@@ -231,6 +232,10 @@ void CLevel::BuildBackground() {
     m_pBackground = bg;
     m_rcBackground = box;
     Surf_FindKeyRuns(bg, box, &m_bgRuns);
+    const RECT frames = m_sprGhostBox.GetFrameBounds();
+    m_rcGhostBox = {kGhostBoxX, kGhostBoxY, kGhostBoxX + frames.right, kGhostBoxY + frames.bottom};
+    RECT unused = m_rcGhostBox;
+    if (!ClipRects(unused, m_rcGhostBox, SCREEN_RECT)) m_rcGhostBox = {0, 0, 0, 0};
 }
 
 void CLevel::ResetPills() {
@@ -299,20 +304,42 @@ int CLevel::HitsWall(const RECT& rect) const {
     return 0;
 }
 
+void CLevel::DrawPills() {
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            MAZECELL& cell = m_cells[c][r];
+            if (!cell.bPillPresent) continue;
+            const CPillSprite& sprite = cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
+            sprite.DrawCell(cell.pt.x, cell.pt.y, SCREEN_RECT, cell.nPillFrame, cell.nPillNextFrame);
+        }
+    }
+    if (m_nBonusState != BONUS_WAITING) m_sprBonus.Draw(kBonusX, kBonusY, SCREEN_RECT);
+}
+
+void CLevel::DrawScreen() {
+    PSurface* back = m_pDisplay ? m_pDisplay->GetBackBuffer() : nullptr;
+    if (!m_pBackground || !back || back->width != m_pBackground->width || back->height != m_pBackground->height) {
+        if (m_pDisplay) m_pDisplay->Clear(0);
+        Draw();
+        return;
+    }
+    // Draw's order is the ghost box, then the maze keyed over it; over a
+    // black screen that is the maze copied (its key is black), the ghost box,
+    // and the maze keyed again where the ghost box can be.
+    const RECT whole = {0, 0, m_pBackground->width, m_pBackground->height};
+    Surf_BltFast(back, 0, 0, m_pBackground, whole, false);
+    m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);
+    const RECT& box = m_rcGhostBox;
+    if (box.right > box.left && box.bottom > box.top) Surf_BltFast(back, box.left, box.top, m_pBackground, box, true);
+    DrawPills();
+}
+
 void CLevel::Draw() {
     m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);
     if (m_pBackground && m_pDisplay && m_pDisplay->GetBackBuffer()) {
         Surf_BltKeyRuns(m_pDisplay->GetBackBuffer(), m_rcBackground.left, m_rcBackground.top, m_pBackground,
                         m_bgRuns);
-        for (int r = 0; r < MAZE_ROWS; ++r) {
-            for (int c = 0; c < MAZE_COLS; ++c) {
-                MAZECELL& cell = m_cells[c][r];
-                if (!cell.bPillPresent) continue;
-                const CPillSprite& sprite = cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
-                sprite.DrawCell(cell.pt.x, cell.pt.y, SCREEN_RECT, cell.nPillFrame, cell.nPillNextFrame);
-            }
-        }
-        if (m_nBonusState != BONUS_WAITING) m_sprBonus.Draw(kBonusX, kBonusY, SCREEN_RECT);
+        DrawPills();
         return;
     }
     for (int r = 0; r < MAZE_ROWS; ++r) {

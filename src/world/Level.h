@@ -87,6 +87,10 @@ public:
     int GetFrightenedTime(int levelIndex) const { return Params(levelIndex).nFrightenedTime; }
     int GetBonusTime(int levelIndex) const { return Params(levelIndex).nBonusTime; }
     void Draw();
+    // The whole screen as a clear to colour 0 and Draw leave it: where the
+    // maze is composed, one copy of it (black wherever no tile is) instead
+    // of a clear and a keyed blit.
+    void DrawScreen();
     void DrawFlashing();
     void DrawBorder();
     void Release();
@@ -103,6 +107,7 @@ private:
     int Now() const;
     void ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) const;
     void BuildBackground();
+    void DrawPills();
 
     CAnimSprite m_sprGhostBox;
     MAZECELL m_cells[MAZE_COLS][MAZE_ROWS];
@@ -123,4 +128,5 @@ private:
     PSurface* m_pBackground;
     RECT m_rcBackground;
     PKeyRuns m_bgRuns;  // m_rcBackground cut into copied, skipped and blended runs
+    RECT m_rcGhostBox;  // on screen: wherever a frame of the ghost box can be
 };

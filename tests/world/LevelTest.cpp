@@ -388,6 +388,55 @@ std::vector<std::vector<uint8_t>> DrawTwice() {
     return screens;
 }
 
+// DrawScreen over whatever the back buffer held shows what a clear to black
+// and Draw show, frame after frame: tiles with holes, the animated ghost box
+// under the maze's holes and over its edges, pills with their frames, an
+// eaten one, the bonus.
+TEST_F(LevelTest, DrawScreenShowsWhatAClearAndDrawShow) {
+    PutArt();
+    PutFile("fx\\tiles.bmp", MakeBmp(200, 20, [](int x, int y) { return (x + y) % 3 == 0 ? 0 : kTileColour + x / 20; }));
+    PutFile("fx\\ghostbox.bmp", MakeBmp(60, 30, [](int x, int y) { return (x * y) % 4 == 0 ? 0 : 60 + x / 30; }));
+    PutFile("fx\\ghostbox.dat", AnimDat({{1, {{0, 0, 30, 30, 1}, {30, 0, 30, 30, 1}}}}));
+    std::vector<std::string> rows = EmptyMaze();
+    for (int c = 9; c < 17; ++c) rows[11][c] = '0';  // pills under the ghost box (290, 200)
+    for (int r = 8; r < 13; ++r) rows[r][11] = '1';  // walls of random tiles through it
+    rows[9][15] = '6';
+    rows[3][3] = '7';
+    PutMaze(rows);
+    World cleared, drawn;
+    for (World* w : {&cleared, &drawn}) {
+        Random_Seed(7);  // the same tiles and pill frames
+        w->LoadLevel();
+        w->level.ScheduleBonus(0);
+    }
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        for (World* w : {&cleared, &drawn}) {
+            if (frame == 5) {
+                ASSERT_EQ(w->level.Eat(w->level.GetCell(10, 11).rcPill), 1);
+            }
+            if (frame == 20) {
+                Advance(w->timer, w->level.GetBonusAppear() - w->timer.GetFrameCount());
+                ASSERT_EQ(w->level.UpdateBonus(), 1);
+            }
+        }
+        cleared.display.Clear(0);
+        cleared.level.Draw();
+        PSurface* back = drawn.display.GetBackBuffer();
+        for (int y = 0; y < back->height; ++y)
+            for (int x = 0; x < back->width; ++x) back->pixels[y * back->pitch + x] = static_cast<uint8_t>(x * 7 + y);
+        drawn.level.DrawScreen();
+        int differ = 0, first = -1;
+        for (int y = 0; y < VIDEO_HEIGHT; ++y)
+            for (int x = 0; x < VIDEO_WIDTH; ++x)
+                if (cleared.Pixel(x, y) != drawn.Pixel(x, y) && differ++ == 0) first = y * VIDEO_WIDTH + x;
+        ASSERT_EQ(differ, 0) << "first at (" << first % VIDEO_WIDTH << ", " << first / VIDEO_WIDTH << ")";
+        for (World* w : {&cleared, &drawn}) Advance(w->timer, 1);
+    }
+    // The ghost box showed through a hole of the maze.
+    EXPECT_GE(drawn.Pixel(291, 201), 60);
+}
+
 // Ten 20 x 20 tiles as the fixture has them, and an eleventh of w x h that
 // no maze code uses (any size beyond a cell turns the composed background off).
 void PutTilesWithSpare(int w, int h) {
