@@ -91,7 +91,10 @@ bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& 
     if (w == 0 || h == 0) return true;
     if (x < 0 || y < 0 || x > dst->width - w || y > dst->height - h) return false;
     Restore(src);
-    Restore(dst);
+    if ((!keyed || !src->hasKey) && w == dst->width && h == dst->height)
+        dst->restoreFrom = nullptr;  // every pixel is new
+    else
+        Restore(dst);
 
     const uint8_t* s = src->pixels + static_cast<size_t>(srcRect.top) * src->pitch + srcRect.left;
     uint8_t* d = dst->pixels + static_cast<size_t>(y) * dst->pitch + x;

@@ -161,28 +161,43 @@ TEST_F(HeadlessTest, TheBackBufferKeepsItsPixelsAfterAPresent) {
     struct Case {
         const char* after;  // what the next pass does
         void (*draw)(PSurface* back, PSurface* sprite);
-        uint8_t dot;  // then the colour at (600, 400), the band's at (5, 105)
+        uint8_t dot;  // then the colour at (600, 400), the band's at (5, 105), elsewhere (300, 300)
         uint8_t band;
+        uint8_t elsewhere;
     } cases[] = {
-        {"nothing", [](PSurface*, PSurface*) {}, 0, 5},
+        {"nothing", [](PSurface*, PSurface*) {}, 0, 5, 0},
         {"a small fill", [](PSurface* b, PSurface*) {
              const RECT r{600, 400, 602, 402};
              Surf_Fill(b, &r, 7);
-         }, 7, 5},
-        {"a blit", [](PSurface* b, PSurface* s) { Surf_BltFast(b, 600, 400, s, RECT{0, 0, 4, 4}, false); }, 9, 5},
+         }, 7, 5, 0},
+        {"a blit", [](PSurface* b, PSurface* s) { Surf_BltFast(b, 600, 400, s, RECT{0, 0, 4, 4}, false); }, 9, 5, 0},
         {"a keyed blit of key pixels only", [](PSurface* b, PSurface* s) {
              Surf_SetColorKey(s, 9);
              Surf_BltFast(b, 600, 400, s, RECT{0, 0, 4, 4}, true);
              s->hasKey = false;
-         }, 0, 5},
+         }, 0, 5, 0},
         {"writes through a lock", [](PSurface* b, PSurface*) {
              uint8_t* p = nullptr;
              int pitch = 0;
              ASSERT_TRUE(Surf_Lock(b, &p, &pitch));
              p[400 * pitch + 600] = static_cast<uint8_t>(p[105 * pitch + 5] + 1);
              Surf_Unlock(b);
-         }, 6, 5},
-        {"a whole clear", [](PSurface* b, PSurface*) { Surf_Fill(b, nullptr, 3); }, 3, 3},
+         }, 6, 5, 0},
+        {"a whole clear", [](PSurface* b, PSurface*) { Surf_Fill(b, nullptr, 3); }, 3, 3, 3},
+        {"a blit over all of it", [](PSurface* b, PSurface*) {
+             PSurface* whole = Surf_Create(640, 480);
+             Surf_Fill(whole, nullptr, 4);
+             Surf_BltFast(b, 0, 0, whole, RECT{0, 0, 640, 480}, false);
+             Surf_Destroy(whole);
+         }, 4, 4, 4},
+        {"a keyed blit over all of it", [](PSurface* b, PSurface*) {
+             PSurface* whole = Surf_Create(640, 480);
+             const RECT left{0, 0, 320, 480};
+             Surf_Fill(whole, &left, 4);
+             Surf_SetColorKey(whole, 0);
+             Surf_BltFast(b, 0, 0, whole, RECT{0, 0, 640, 480}, true);
+             Surf_Destroy(whole);
+         }, 0, 4, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
@@ -198,7 +213,7 @@ TEST_F(HeadlessTest, TheBackBufferKeepsItsPixelsAfterAPresent) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown[400 * 640 + 600], c.dot);
         EXPECT_EQ(shown[105 * 640 + 5], c.band);
-        EXPECT_EQ(shown[300 * 640 + 300], c.band == 3 ? 3 : 0);
+        EXPECT_EQ(shown[300 * 640 + 300], c.elsewhere);
         // And what the back buffer itself holds now.
         uint8_t* p = nullptr;
         int pitch = 0;
