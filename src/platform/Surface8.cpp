@@ -1,6 +1,7 @@
 // Software 8-bit surfaces and their blits, shared by both backends.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,7 +29,10 @@ void Restore(const PSurface* surface) {
 
 PSurface* Surf_Create(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-    PSurface* s = new PSurface;
+    // Without throwing: at the edge of memory not even a bad_alloc may be
+    // allocatable, and the caller reports a null surface with its own message.
+    PSurface* s = new (std::nothrow) PSurface;
+    if (!s) return nullptr;
     s->width = width;
     s->height = height;
     s->pitch = (width + 3) & ~3;

@@ -1,6 +1,7 @@
 // Keyboard and mouse of the headless backend: they read what the Headless_*
 // controls set.
 #include <cstring>
+#include <new>
 
 #include "platform/HeldInput.h"
 #include "platform/InputDevice.h"
@@ -45,14 +46,14 @@ void Headless_SetInputAvailable(bool available) { g_input.available = available;
 
 PInput* Input_Create() {
     if (!g_input.available) return nullptr;
-    return new PInput{0};
+    return new (std::nothrow) PInput{0};
 }
 
 void Input_Destroy(PInput* input) { delete input; }
 
 PKeyboard* Kbd_Create(PInput* input, WindowHandle /*window*/) {
     if (!input || !g_input.available) return nullptr;
-    return new PKeyboard{input};
+    return new (std::nothrow) PKeyboard{input};
 }
 
 void Kbd_Destroy(PKeyboard* keyboard) { delete keyboard; }
@@ -67,7 +68,7 @@ bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
 
 PMouse* Mouse_Create(PInput* input, WindowHandle /*window*/) {
     if (!input || !g_input.available) return nullptr;
-    return new PMouse{input};
+    return new (std::nothrow) PMouse{input};
 }
 
 void Mouse_Destroy(PMouse* mouse) { delete mouse; }
