@@ -120,6 +120,41 @@ function(vx_check_layers)
   endforeach()
 endfunction()
 
+# vx_check_sources([elsewhere...]): stops the configure when a .cpp of src/
+# is in no target of this build and not among `elsewhere` (what the other
+# builds compile), so that a new file is never silently left out.
+function(vx_check_sources)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+  set(built)
+  foreach(source ${ARGN})
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${CMAKE_SOURCE_DIR}/${source})
+    endif()
+    list(APPEND built ${source})
+  endforeach()
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${CMAKE_SOURCE_DIR}/${source})
+      endif()
+      list(APPEND built ${source})
+    endforeach()
+  endforeach()
+  set(missing)
+  foreach(source ${all})
+    if(NOT source IN_LIST built)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${source})
+      list(APPEND missing ${rel})
+    endif()
+  endforeach()
+  if(missing)
+    string(REPLACE ";" ", " missing "${missing}")
+    message(FATAL_ERROR "No library or program builds ${missing}: add it to one (CMakeLists.txt)")
+  endif()
+endfunction()
+
 # vx_test(name dir libs...): one GoogleTest executable of every .cpp in
 # tests/dir, run by CTest from the run directory (which holds data/). A test
 # folder that is missing or empty stops the configure.

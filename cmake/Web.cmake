@@ -16,8 +16,8 @@ vx_module(vx_platform_web src/platform/web)
 # The headless machine is not part of the page.
 set_target_properties(vx_platform_headless PROPERTIES EXCLUDE_FROM_ALL TRUE)
 
-add_executable(vornix-web src/main/vornix-web.cpp src/driver/PageDriver.cpp)
-target_link_libraries(vornix-web PRIVATE vx_driver_formats vx_probe ${VX_GAME_LIBS} vx_platform_web)
+add_executable(vornix-web ${VX_PAGE_SOURCES})
+target_link_libraries(vornix-web PRIVATE vx_driver_formats ${VX_GAME_LIBS} vx_platform_web)
 set_target_properties(vornix-web PROPERTIES
   OUTPUT_NAME vornix SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VX_SITE_DIR})
 # The game's loop blocks; ASYNCIFY lets Sys_PassEnd give the page its thread
