@@ -189,8 +189,14 @@ void PrintHelp() {
         "  left Alt + Tab                   quit at once (the scores are kept)\n"
         "  left Ctrl + F                    frame rate on or off\n"
         "  F11                              full screen or window\n"
+        "  F1 (on the title or in the pause dialog, or a controller's Back)\n"
+        "                                   the options: volumes, full screen, window size and\n"
+        "                                   the controls (each action's keys and controller button)\n"
+        "  F12                              keep a screenshot in $XDG_PICTURES_DIR/Vornix\n"
+        "                                   (~/Pictures/Vornix)\n"
+        "The keys of the actions are your own (F1); these are the defaults.\n"
         "Game controllers steer with the d-pad or the left stick; A or Start is Return,\n"
-        "B is Escape, Y and X answer the pause dialog. A name for the high-score table\n"
+        "B is Escape, Y and X answer the pause dialog, Back opens the options. A name for the high-score table\n"
         "is typed on the keyboard (on a controller Y and X type only the letters Y and N).\n"
         "\nThe high scores are kept in %s\n",
         File_NativePath("data\\hiscores.dat", true).c_str());
