@@ -245,6 +245,7 @@ int Recording_Start(const RecordingOptions& options) {
             return RECORDING_EXIT_USAGE;
         }
         if (header.hasSeed) Sys_SetRandomSeed(header.seed);
+        Sys_ShowDemoMark();
         // The keys the demo was played with, not the player's.
         Bind_Set(header.keys);
         // A demo's name entry is not the player's: it plays against a scratch

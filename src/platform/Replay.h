@@ -13,6 +13,9 @@
 
 // Before Sys_Startup.
 void Sys_UseSteadyClock();
+// A demo (--play-demo): the window's title and a mark outside the game's
+// frame say so and that Escape ends it; the frame itself is the game's.
+void Sys_ShowDemoMark();
 // The seed Sys_GetRandomSeed gives (a recorded game's); without it the seed
 // is the wall clock's tick count.
 void Sys_SetRandomSeed(uint32_t seed);

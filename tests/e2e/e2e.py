@@ -888,7 +888,15 @@ def record_run(s):
     with open(s.hiscores, "rb") as f:
         local = f.read()
     s.find_window()
-    s.wait_for("the demo's title screen", s.is_title, 15)
+    view = s.wait_for("the demo's title screen", s.is_title, 15)
+    name = s.visible_windows().get(s.window, "")
+    if "DEMO" not in name or "Escape" not in name:
+        raise Failure("the demo's window title does not say DEMO and that Escape ends it: %r" % name)
+    wx, wy, ww, wh = s.geometry()
+    below = range(int(view.oy + LOGICAL_H * view.scale), wy + wh)
+    marked = sum(1 for y in below for x in range(wx, wx + ww, 2) if view.grab.rgb(x, y) == (200, 200, 200))
+    if marked < 50:
+        raise Failure("no DEMO mark in the letterbox below the picture (%d pixels of it)" % marked)
     s.key("Return")  # not the demo's: ignored
     s.key("Left", hold=0.3)
     status = s.wait_exit(30)

@@ -16,6 +16,8 @@ struct SdlBackend {
     int windowScale = 0;
     // True while the mouse should be in relative mode (a mouse device exists).
     bool wantRelativeMouse = false;
+    // A demo plays: the title and the letterbox say so.
+    bool demoMark = false;
     // Where the last present put the 640 x 480 picture, in output pixels.
     SDL_Rect picture = {0, 0, 640, 480};
 };
@@ -42,6 +44,10 @@ void Sdl_DiscardMouseMotion();
 // True when a GL renderer or vendor string names a software rasteriser
 // (llvmpipe, softpipe, swrast): there the game presents without GL.
 bool Sdl_NamesSoftwareRasteriser(const char* text);
+
+// Draws the demo's mark into the letterbox around `picture` (output
+// pixels), where there is room; nothing when no demo plays.
+void Sdl_DrawDemoMark(SDL_Renderer* renderer, const SDL_Rect& picture);
 
 // Game controllers (SdlController.cpp), read into the keyboard snapshot.
 // The left stick counts only beyond this distance from the centre (of 32767).

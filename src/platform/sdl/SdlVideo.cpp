@@ -86,10 +86,12 @@ void ShowPicture(PVideo* v) {
             SDL_RenderCopy(v->renderer, v->texture, nullptr, nullptr);
             SDL_SetRenderTarget(v->renderer, nullptr);
             SDL_RenderCopy(v->renderer, v->large, nullptr, &dst);
+            Sdl_DrawDemoMark(v->renderer, dst);
             return;
         }
     }
     SDL_RenderCopy(v->renderer, v->texture, nullptr, &dst);
+    Sdl_DrawDemoMark(v->renderer, dst);
 }
 
 void RebuildLut(PVideo* v) {
@@ -213,6 +215,7 @@ bool PresentScaled(PVideo* v, const PicturePlan& plan, int first, int last, bool
     if (full) {
         SDL_RenderClear(v->renderer);
         SDL_RenderCopy(v->renderer, v->scaled, nullptr, &dst);
+        Sdl_DrawDemoMark(v->renderer, dst);
     } else {
         const SDL_Rect to = {plan.x, plan.y + outFirst, plan.w, band.h};
         SDL_RenderCopy(v->renderer, v->scaled, &band, &to);

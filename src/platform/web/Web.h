@@ -45,5 +45,8 @@ void Web_PublishShot(const char* name, const uint8_t* png, size_t size);
 void Web_PublishTraceLine(const char* line, size_t length, double passMs);
 void Web_RunDone(int status);
 
+// Offers the bytes to the player as a file of that name (the screenshot key).
+void Web_Download(const char* name, const uint8_t* bytes, size_t size);
+
 // The end of a normal game: the page offers to play again.
 void Web_GameEnded(int status);

@@ -22,6 +22,7 @@ void vxScoresStore(const char* path); // file -> storage
 void vxShowMessage(const char* caption, const char* text);
 void vxEnded(int status, int fatal);
 void vxPublishShot(const char* name, const uint8_t* png, size_t size);
+void vxDownload(const char* name, const uint8_t* bytes, size_t size);
 void vxPublishTrace(const char* line, size_t length, double passMs);
 void vxRunDone(int status);
 }

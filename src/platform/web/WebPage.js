@@ -433,6 +433,17 @@ mergeInto(LibraryManager.library, {
     window.vornixShots[UTF8ToString(name)] = 'data:image/png;base64,' + btoa(chunks.join(''));
   },
 
+  vxDownload: function(name, bytes, size) {
+    var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'image/png'});
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = UTF8ToString(name);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
+  },
+
   vxPublishTrace: function(line, length, passMs) {
     var text = UTF8ArrayToString(HEAPU8, line, length);
     window.vornixTrace.push(text.replace(/\n$/, ''));

@@ -227,6 +227,8 @@ void Web_RequestClose() { Latch_RequestClose(g_sys.window); }
 
 void Web_ScriptError(const char* message) { vxShowMessage("Vornix script", message ? message : ""); }
 void Web_PublishShot(const char* name, const uint8_t* png, size_t size) { vxPublishShot(name, png, size); }
+
+void Web_Download(const char* name, const uint8_t* bytes, size_t size) { vxDownload(name, bytes, size); }
 void Web_PublishTraceLine(const char* line, size_t length, double passMs) { vxPublishTrace(line, length, passMs); }
 double Web_Now() { return vxNow(); }
 void Web_RunDone(int status) {
