@@ -19,14 +19,24 @@ void FatalPath(const char* path, const char* text) {
     FatalError(message.c_str());
 }
 
+namespace {
+// The game's own message, then where the file really is and what lies there.
+[[noreturn]] void FatalData(const char* path, const char* text) {
+    std::string message = path ? path : "";
+    message += text;
+    if (path) message += " (" + File_Describe(path) + ")";
+    FatalError(message.c_str());
+}
+}  // namespace
+
 void OpenDataFile(PFile& file, const char* path, bool text, int64_t maxBytes, const char* missing) {
     switch (path ? file.OpenRead(path, text, maxBytes) : FILE_NOT_FOUND) {
         case FILE_OPENED: return;
         case FILE_NOT_FOUND:
             if (missing) FatalError(missing);
-            FatalPath(path, " cannot be found!");
-        case FILE_UNREADABLE: FatalPath(path, " cannot be read!");
-        case FILE_TOO_LARGE: FatalPath(path, " is too large!");
+            FatalData(path, " cannot be found!");
+        case FILE_UNREADABLE: FatalData(path, " cannot be read!");
+        case FILE_TOO_LARGE: FatalData(path, " is too large!");
     }
-    FatalPath(path, " cannot be read!");
+    FatalData(path, " cannot be read!");
 }

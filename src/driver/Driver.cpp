@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "                   0 keys ACTION KEY KEY            (the player's keys of an action: left, up, down,\n"
     "                                                    right, pause, start, back; NONE for no key)\n"
     "  --trace FILE   write one JSON line of game state after every pass\n"
-    "  --shots DIR    directory for the shots (default: the current directory)\n"
+    "  --shots DIR    directory for the shots (without it, shot lines write nothing)\n"
     "  --passes N     end after pass N (default: after the pass of the last event)\n"
     "  --audio FILE   write the mixed sound as a 22050 Hz 16-bit mono WAV file\n"
     "  --settings FILE  start with the volumes and keys of a settings file, and keep there what\n"
@@ -143,7 +143,9 @@ void OnPassOpen(int32_t pass, void*) { g_run.replay.OpenPass(pass); }
 
 void OnPassEnd(int32_t pass, void*) {
     WriteTrace(pass);
-    g_run.replay.TakeShots(Headless_GetPresentedPixels(), Headless_GetPalette(), WriteShot, nullptr);
+    // Shots go only where --shots said, never into the current directory.
+    if (!g_run.shotsDir.empty())
+        g_run.replay.TakeShots(Headless_GetPresentedPixels(), Headless_GetPalette(), WriteShot, nullptr);
     if (!g_run.replay.EndPass(pass)) {
         std::fprintf(stderr, "vornix-headless: the game did not end after the quit request\n");
         Sys_Exit(DRIVER_EXIT_WATCHDOG);
@@ -206,7 +208,11 @@ int Driver_Start(int argc, char** argv, DriverProbe probe, bool scoresApart) {
 
     if (scriptPath) {
         std::vector<char> text;
-        if (!Script_ReadFile(scriptPath, &text)) return UsageError("cannot read the script %s", scriptPath);
+        std::string why;
+        if (!Script_ReadFile(scriptPath, &text, &why)) {
+            const std::string message = std::string(scriptPath) + " (" + why + ")";
+            return UsageError("cannot read the script %s", message.c_str());
+        }
         char error[256];
         if (!Script_Parse(text.data(), text.size(), &g_run.script, error, sizeof error, &g_run.header)) {
             std::string message = std::string(scriptPath) + ": " + error;
@@ -226,7 +232,14 @@ int Driver_Start(int argc, char** argv, DriverProbe probe, bool scoresApart) {
         if (!Wav_WriteFile(audioPath, nullptr, 0)) return UsageError("cannot write the audio file %s", audioPath);
         g_run.audioPath = audioPath;
     }
-    g_run.shotsDir = shotsDir ? shotsDir : ".";
+    g_run.shotsDir = shotsDir ? shotsDir : "";
+    if (!shotsDir) {
+        for (const ScriptEvent& e : g_run.script) {
+            if (e.op != SCRIPT_SHOT) continue;
+            std::fprintf(stderr, "vornix-headless: the script's shot lines write nothing without --shots\n");
+            break;
+        }
+    }
     // A recording's table, not the one in data/: the replay then takes the
     // recorded course, and its name entry never reaches this machine's table.
     if (g_run.header.hasTable) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "driver/KeyNames.h"
+#include "platform/NativeFile.h"
 
 namespace {
 struct Token {
@@ -458,25 +459,8 @@ std::string Script_TableFile(const ScriptHeader& header) {
     return text;
 }
 
-bool Script_ReadFile(const char* path, std::vector<char>* out) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char block[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(block, 1, sizeof block, f);
-        if (out->size() + n > SCRIPT_MAX_BYTES) {
-            ok = false;
-            break;
-        }
-        out->insert(out->end(), block, block + n);
-        if (n < sizeof block) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    return ok;
+bool Script_ReadFile(const char* path, std::vector<char>* out, std::string* why) {
+    return Native_ReadWhole(path, SCRIPT_MAX_BYTES, out, why);
 }
 
 std::string Script_KeysLines(const PBindings& keys) {

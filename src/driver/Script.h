@@ -76,9 +76,10 @@ bool Script_Parse(const char* text, size_t size, std::vector<ScriptEvent>* out, 
                   ScriptHeader* header = nullptr);
 
 // Reads a whole script file (at most SCRIPT_MAX_BYTES); false when it
-// cannot be read or is larger.
+// cannot be read or is not a regular file (a FIFO, a directory, a device
+// are refused at once, never waited on), why then says what it is.
 constexpr size_t SCRIPT_MAX_BYTES = 64u << 20;
-bool Script_ReadFile(const char* path, std::vector<char>* out);
+bool Script_ReadFile(const char* path, std::vector<char>* out, std::string* why = nullptr);
 
 // Letters, digits, '-', '_' and '.', not "." or "..", at most SCRIPT_MAX_NAME
 // characters: safe as one path component.

@@ -18,6 +18,7 @@
 #include "gfx/DatFile.h"
 #include "platform/Audio.h"
 #include "platform/File.h"
+#include "platform/NativeFile.h"
 #include "platform/Platform.h"
 #include "platform/Replay.h"
 
@@ -171,9 +172,27 @@ void RecordHeader() {
     g_run.wroteSinceFlush = true;
 }
 
+void WriteHead() {
+    const char* head =
+        "# A game of Vornix, recorded as it was played. Replay it with\n"
+        "#   vornix-headless --script FILE --trace TRACE   or   vornix --play-demo FILE\n"
+        "# (on the same data; the high-score table below is used in place of\n"
+        "# the player's, which stays as it is). 'P move 0 0' lines only say\n"
+        "# that the game ran to pass P.\n";
+    Write(g_run.record, head, std::strlen(head));
+    RecordLine(0, "version %s", SCRIPT_GAME_VERSION);
+}
+
 void OnPassOpen(int32_t pass) {
     if (g_run.record.file && !g_run.headerWritten) {
+        // Only now, with the game loaded and running, is an old file at the
+        // path replaced.
+        errno = 0;
+        if (!Native_Truncate(g_run.record.file)) Fail(g_run.record);
+        WriteHead();
         RecordHeader();
+        Flush(g_run.record);
+        g_run.lastFlush = NowMs();
         g_run.headerWritten = true;
     }
     if (g_run.replaying) g_run.replay.OpenPass(pass);
@@ -199,13 +218,32 @@ void OnPassEnd(int32_t pass) {
     }
 }
 
-bool Open(Output& out, const char* path, const char* what) {
+// The files a recording or a trace must never be written over: the
+// high-score table (where it is read and where it is saved, and everything
+// beside it), the settings file and the data.
+std::vector<std::string> GameFiles(const RecordingOptions& options) {
+    std::vector<std::string> own;
+    for (bool forWriting : {false, true}) {
+        const std::string table = File_NativePath("data\\hiscores.dat", forWriting);
+        own.push_back(table);
+        own.push_back(table.substr(0, table.rfind('/') + 1));
+    }
+    const std::string data = File_NativePath("data\\palette.pal");
+    own.push_back(data.substr(0, data.rfind('/') + 1));
+    own.push_back(options.settingsPath);
+    return own;
+}
+
+// Opened without truncating: an old file at the path stays as it was until
+// the game's first pass writes the recording (OnPassOpen).
+bool Open(Output& out, const char* path, const char* what, const std::vector<std::string>& own) {
     out.what = what;
     if (!path) return true;
     out.path = path;
-    out.file = std::fopen(path, "wb");
+    std::string why;
+    out.file = Native_OpenOutput(path, own, &why);
     if (!out.file) {
-        std::fprintf(stderr, "vornix: cannot write the %s %s: %s\n", what, path, std::strerror(errno));
+        std::fprintf(stderr, "vornix: cannot write the %s %s: %s\n", what, path, why.c_str());
         return false;
     }
     return true;
@@ -231,10 +269,13 @@ void CloseAll() {
 
 int Recording_Start(const RecordingOptions& options) {
     if (!options.recordPath && !options.tracePath && !options.demoPath) return -1;
+    // Taken before a demo's scratch table stands in for the player's.
+    const std::vector<std::string> own = GameFiles(options);
     if (options.demoPath) {
         std::vector<char> text;
-        if (!Script_ReadFile(options.demoPath, &text)) {
-            std::fprintf(stderr, "vornix: cannot read the demo %s\n", options.demoPath);
+        std::string why;
+        if (!Script_ReadFile(options.demoPath, &text, &why)) {
+            std::fprintf(stderr, "vornix: cannot read the demo %s (%s)\n", options.demoPath, why.c_str());
             return RECORDING_EXIT_USAGE;
         }
         char error[256];
@@ -258,31 +299,32 @@ int Recording_Start(const RecordingOptions& options) {
                 return RECORDING_EXIT_USAGE;
             }
         } else if (!File_KeepScoresApart()) {
-            std::fprintf(stderr, "vornix: no scratch directory for the demo's scores; the high-score table may "
-                                 "change\n");
+            // Never the player's own table: without a copy the demo is not shown.
+            std::fprintf(stderr, "vornix: %s: cannot make a scratch copy of the high-score table (%s); the demo "
+                                 "is not shown, so that it cannot change yours\n",
+                         options.demoPath, std::strerror(errno));
+            return RECORDING_EXIT_USAGE;
         }
         g_run.replay.Start(demo, demo.empty() ? 1 : demo.back().pass, kReplayMachine);
         g_run.replaying = true;
         Sys_SetReplayInput(true);
     }
-    if (!Open(g_run.record, options.recordPath, "recording")) return RECORDING_EXIT_USAGE;
+    if (!Open(g_run.record, options.recordPath, "recording", own)) {
+        File_DropScoresApart();
+        return RECORDING_EXIT_USAGE;
+    }
+    std::string traceWhy;
+    if (options.tracePath && !Native_CheckOutput(options.tracePath, own, &traceWhy)) {
+        std::fprintf(stderr, "vornix: cannot write the trace %s: %s\n", options.tracePath, traceWhy.c_str());
+        CloseAll();
+        File_DropScoresApart();
+        return RECORDING_EXIT_USAGE;
+    }
     if (options.tracePath && !g_run.trace.Open(options.tracePath)) {
         std::fprintf(stderr, "vornix: cannot write the trace %s: %s\n", options.tracePath, std::strerror(errno));
         CloseAll();
         File_DropScoresApart();
         return RECORDING_EXIT_USAGE;
-    }
-    if (g_run.record.file) {
-        const char* head =
-            "# A game of Vornix, recorded as it was played. Replay it with\n"
-            "#   vornix-headless --script FILE --trace TRACE   or   vornix --play-demo FILE\n"
-            "# (on the same data; the high-score table below is used in place of\n"
-            "# the player's, which stays as it is). 'P move 0 0' lines only say\n"
-            "# that the game ran to pass P.\n";
-        Write(g_run.record, head, std::strlen(head));
-        RecordLine(0, "version %s", SCRIPT_GAME_VERSION);
-        Flush(g_run.record);
-        g_run.lastFlush = NowMs();
     }
     Sys_UseSteadyClock();
     if (g_run.trace.IsOpen()) Snd_SetEventHook(TraceSound);

@@ -13,10 +13,13 @@ constexpr int RECORDING_EXIT_WATCHDOG = 3;
 // A trace or recording that could not be written during the run.
 constexpr int RECORDING_EXIT_OUTPUT = 4;
 
+#include <string>
+
 struct RecordingOptions {
     const char* recordPath = nullptr;
     const char* tracePath = nullptr;
     const char* demoPath = nullptr;
+    std::string settingsPath;  // never to be written as a recording or a trace
 };
 
 // Before Sys_Startup: opens the files, reads the demo and sets the machine's

@@ -243,6 +243,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     File_UseDesktopLayout(g_options.dataRoot);
+    File_SweepScratch();  // what demos killed earlier left behind
     // The help says where the scores are, which needs the layout.
     if (g_options.help) {
         PrintHelp();
@@ -270,6 +271,7 @@ int main(int argc, char** argv) {
     Sys_SetWindowMode(g_options.fullscreen, g_options.windowScale);
     Sys_SetWindowModeHook(OnModeSwitch);
 
+    g_options.recording.settingsPath = g_settingsPath;
     const int early = Recording_Start(g_options.recording);
     if (early >= 0) return early;
     if (!Sys_Startup()) return Recording_Finish(1);

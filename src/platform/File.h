@@ -34,6 +34,12 @@ void File_UsePortableLayout();
 // scratch table could be made (nothing changed).
 bool File_KeepScoresApart(const std::string* table = nullptr);
 void File_DropScoresApart();
+// For a signal handler on the way out: removes the scratch table's files
+// and directory with nothing but unlink and rmdir (async-signal-safe).
+void File_RemoveScratchNow();
+// Removes the scratch directories of runs that are gone (killed, crashed)
+// from the temporary directory; those of runs still alive stay.
+void File_SweepScratch();
 // The absolute native path a game path opens (forWriting: where a write goes).
 std::string File_NativePath(const char* gamePath, bool forWriting = false);
 
@@ -55,6 +61,9 @@ bool File_MakeDirectory(const char* nativePath);
 // old file is untouched, nothing is left behind, and `reason` (when given)
 // says what went wrong.
 bool File_Replace(const char* gamePath, const void* data, size_t size, std::string* reason);
+// Where a game path leads and what lies there, for a message: "NATIVE: what
+// is wrong" ("No such file or directory", "it is a directory", ...).
+std::string File_Describe(const char* gamePath);
 // Whether File_Replace could replace the file at gamePath now (what it
 // refuses, a directory that is missing or cannot be written); reason says
 // why not.

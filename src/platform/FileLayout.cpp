@@ -20,6 +20,7 @@ struct Layout {
 };
 Layout g_layout;
 std::string g_scratchScores;  // File_KeepScoresApart's directory, or empty
+FileHandle g_scratchOwner = kNoFileHandle;  // its owner lock
 std::string g_scoresDirBefore;  // the layout's scores directory before it
 
 constexpr const char* kScoresPrefix = "data/hiscores.dat";  // the table and its temporary files
@@ -109,16 +110,21 @@ void File_UsePortableLayout() { g_layout = Layout(); }
 
 bool File_KeepScoresApart(const std::string* table) {
     File_DropScoresApart();
+    File_SweepScratch();
     const std::string dir = FileSys_MakeScratchDir("vornix-scores-");
     if (dir.empty()) return false;
+    const FileHandle owner = FileSys_OwnScratch(dir);
+    if (owner == kNoFileHandle) {
+        FileSys_DropScratch(owner, dir);
+        return false;
+    }
     if (table) {
         const std::string path = dir + "hiscores.dat";
         FILE* out = FileSys_Open(path, "wb");
         bool ok = out && std::fwrite(table->data(), 1, table->size(), out) == table->size();
         if (out) ok = std::fclose(out) == 0 && ok;
         if (!ok) {
-            FileSys_Remove(path);
-            FileSys_RemoveDirectory(dir);
+            FileSys_DropScratch(owner, dir);
             return false;
         }
     } else {
@@ -128,18 +134,22 @@ bool File_KeepScoresApart(const std::string* table) {
     g_scoresDirBefore = g_layout.scoresDir;
     g_layout.scoresDir = dir;
     g_scratchScores = dir;
+    g_scratchOwner = owner;
     return true;
 }
 
 void File_DropScoresApart() {
     if (g_scratchScores.empty()) return;
-    // Only what the save leaves there: the table, and a temporary file of a
-    // save that failed half-way.
-    FileSys_Remove(g_scratchScores + "hiscores.dat");
-    FileSys_Remove(g_scratchScores + "hiscores.dat.lock");
-    FileSys_RemoveDirectory(g_scratchScores);
+    FileSys_DropScratch(g_scratchOwner, g_scratchScores);
+    g_scratchOwner = kNoFileHandle;
     if (g_layout.scoresDir == g_scratchScores) g_layout.scoresDir = g_scoresDirBefore;
     g_scratchScores.clear();
+}
+
+std::string File_Describe(const char* gamePath) {
+    const std::string native = File_NativePath(gamePath);
+    if (File_FindMemoryFile(gamePath)) return native + ": a file in memory";
+    return native + ": " + FileSys_Describe(native);
 }
 
 std::string File_NativePath(const char* gamePath, bool forWriting) {

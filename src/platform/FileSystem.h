@@ -69,3 +69,15 @@ int FileSys_Close(FileHandle file);
 int FileSys_CheckWritableDirectory(const std::string& dir);
 // Flushes the directory entry of a rename; 0 where there is nothing to flush.
 int FileSys_SyncDirectory(const std::string& dir);
+
+// What lies at a native path, for a message: "No such file or directory",
+// "it is a directory", "it is a FIFO", ... or its size.
+std::string FileSys_Describe(const std::string& path);
+
+// A scratch directory's owner lock (FileSys_MakeScratchDir's directory),
+// held for as long as the run lives: a directory whose lock another run can
+// take belongs to a run that is gone. kNoFileHandle when it cannot be had.
+FileHandle FileSys_OwnScratch(const std::string& dir);
+// Removes what a scratch directory holds (the table, its lock, a killed
+// save's temporary file, the owner lock), the directory, then lets the lock go.
+void FileSys_DropScratch(FileHandle owner, const std::string& dir);

@@ -25,6 +25,15 @@ CHECK is one of:
   fullscreen  full screen under Xvfb at 1920 x 1080 and 1366 x 768
   play-setup  configure and build the game without GoogleTest (stand-ins
               that fail to compile and link hide the installed one)
+  files       the player's files around a run: --record and --trace never
+              over the table, the settings or the data, FIFOs refused at
+              once, a demo that cannot have a scratch table refused, a score
+              directory that cannot be written said once, SIGHUP an orderly
+              end, and no scratch table left by signals, a fatal error or a
+              kill -9 (swept at the next start)
+
+Every game run here has its own scratch HOME, XDG_CONFIG_HOME and
+XDG_DATA_HOME: the player's own files are never read or written.
 
 Exit status: 0 passed, 1 failed, 77 skipped (a tool it needs is missing).
 """
@@ -58,7 +67,7 @@ class Skip(Exception):
 
 
 # The player's own files are never touched: every run has a scratch home
-# (settings, pictures) unless a check gives its own.
+# (settings, scores, pictures) unless a check gives its own.
 SCRATCH_HOME = tempfile.mkdtemp(prefix="vornix-desktop-home-")
 atexit.register(shutil.rmtree, SCRATCH_HOME, True)
 
@@ -66,6 +75,7 @@ atexit.register(shutil.rmtree, SCRATCH_HOME, True)
 def quiet_env(**extra):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", HOME=SCRATCH_HOME,
                XDG_CONFIG_HOME=os.path.join(SCRATCH_HOME, "config"),
+               XDG_DATA_HOME=os.path.join(SCRATCH_HOME, "share"),
                XDG_PICTURES_DIR=os.path.join(SCRATCH_HOME, "pictures"))
     env.update(extra)
     return env
@@ -92,18 +102,18 @@ def project_version(source):
 
 def check_cli(args):
     game = args.game
-    r = run([game, "--help"])
+    r = run([game, "--help"], env=quiet_env())
     out = r.stdout.decode()
     expect(r.returncode == 0, "--help: status %d" % r.returncode)
     for text in ("--fullscreen", "--window", "--scale N", "--mute", "--data DIR", "--version", "F11", "Escape",
                  "hiscores.dat"):
         expect(text in out, "--help does not mention %r:\n%s" % (text, out))
-    r = run([game, "--version"])
+    r = run([game, "--version"], env=quiet_env())
     want = "Vornix %s\n" % project_version(args.source)
     expect(r.returncode == 0 and r.stdout.decode() == want, "--version: %d %r, expected %r" % (r.returncode, r.stdout,
                                                                                              want))
     for bad in (["--bogus"], ["--scale"], ["--scale", "0"], ["--scale", "2x"], ["--window", "extra"]):
-        r = run([game] + bad)
+        r = run([game] + bad, env=quiet_env())
         err = r.stderr.decode()
         expect(r.returncode == 2, "%s: status %d, expected 2" % (bad, r.returncode))
         expect("usage: vornix" in err and not r.stdout, "%s: the usage is not on standard error: %r" % (bad, err))
@@ -111,8 +121,9 @@ def check_cli(args):
         r = run([game, "--data", os.path.join(tmp, "missing")], env=quiet_env(SDL_VIDEODRIVER="dummy"), cwd=tmp,
                 timeout=20)
         expect(r.returncode == 1, "--data with a missing directory: status %d, expected 1" % r.returncode)
-        expect("data\\palette.pal cannot be found!" in r.stderr.decode(),
-               "--data with a missing directory: %r" % r.stderr.decode())
+        want = "data\\palette.pal cannot be found! (%s: No such file or directory)" % os.path.join(
+            tmp, "missing", "data", "palette.pal")
+        expect(want in r.stderr.decode(), "--data with a missing directory: %r, wanted %r" % (r.stderr.decode(), want))
 
 
 # ---------------------------------------------------------------- honest start
@@ -752,9 +763,189 @@ def check_play_setup(args):
     shutil.rmtree(tree, ignore_errors=True)
 
 
+
+# ---------------------------------------------------------------- the player's files
+
+def scratch_tables(tmpdir):
+    return sorted(n for n in os.listdir(tmpdir) if n.startswith("vornix-scores-"))
+
+
+def no_core():
+    import resource
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+class Run:
+    """A portable run directory (a copy of data/) with its own home and
+    temporary directory."""
+
+    def __init__(self, args, root):
+        self.args, self.dir = args, root
+        shutil.copytree(args.data, os.path.join(root, "data"))
+        self.table = os.path.join(root, "data", "hiscores.dat")
+        self.tmpdir = os.path.join(root, "tmp")
+        os.mkdir(self.tmpdir)
+        home = os.path.join(root, "home")
+        self.config = os.path.join(home, "config")
+        self.env = quiet_env(SDL_VIDEODRIVER="dummy", HOME=home, XDG_CONFIG_HOME=self.config,
+                             XDG_DATA_HOME=os.path.join(home, "share"), TMPDIR=self.tmpdir)
+
+    def run(self, options, timeout=10, **env):
+        try:
+            r = subprocess.run([self.args.game] + options, env=dict(self.env, **env), cwd=self.dir,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, preexec_fn=no_core)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s: still running after %d s" % (" ".join(options), timeout))
+        return r.returncode, r.stderr.decode(errors="replace")
+
+    def start(self, options, **env):
+        proc = subprocess.Popen([self.args.game] + options, env=dict(self.env, **env), cwd=self.dir,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=no_core)
+        time.sleep(1.5)
+        if proc.poll() is not None:
+            raise Failure("%s ended by itself: %r" % (" ".join(options), proc.communicate()[1]))
+        return proc
+
+    @staticmethod
+    def end(proc, what):
+        try:
+            status = proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            raise Failure("%s: the game did not end" % what)
+        return status, proc.communicate()[1].decode(errors="replace")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def check_files(args):
+    demo = os.path.join(args.source, "tests", "demos", "name.rec")  # no table lines: a copy of the player's
+    with tempfile.TemporaryDirectory() as tmp:
+        r = Run(args, os.path.join(tmp, "run"))
+        table = read(r.table)
+        os.makedirs(os.path.join(r.config, "vornix"))
+        settings = os.path.join(r.config, "vornix", "vornix.cfg")
+        with open(settings, "w") as f:
+            f.write("# mine\nmusic_volume = 40\n")
+        fifo = os.path.join(tmp, "fifo")
+        os.mkfifo(fifo)
+        broken = Run(args, os.path.join(tmp, "broken"))  # its game cannot start
+        os.remove(os.path.join(broken.dir, "data", "title.bmp"))
+
+        def refusals():
+            # --record and --trace over the game's own files, or a FIFO: refused
+            # at once, nothing touched.
+            for option, path, said in (("--record", r.table, "it is the game's own file " + r.table),
+                                       ("--record", os.path.join(r.dir, "data", "level.dat"), "game's directory"),
+                                       ("--record", settings, "it is the game's own file " + settings),
+                                       ("--trace", r.table, "it is the game's own file"),
+                                       ("--record", fifo, "it is a FIFO"),
+                                       ("--play-demo", fifo, "(it is a FIFO)"),
+                                       ("--play-demo", os.path.join(r.dir, "data"), "(it is a directory)")):
+                status, err = r.run([option, path], timeout=5)
+                expect(status == 2, "%s %s: status %d, expected 2: %r" % (option, path, status, err))
+                expect(said in err, "%s %s: %r does not say %r" % (option, path, err, said))
+                expect(read(r.table) == table, "%s %s: the table changed" % (option, path))
+            expect(read(settings) == b"# mine\nmusic_volume = 40\n", "the settings file changed")
+            print("--record, --trace and --play-demo: the game's files and FIFOs refused at once")
+
+        def old_recording():
+            # An old recording stays as it was when the game ends before it runs.
+            old = os.path.join(tmp, "old.rec")
+            with open(old, "wb") as f:
+                f.write(b"an old recording\n")
+            status, err = broken.run(["--record", old])
+            expect(status == 1 and "title.bmp cannot be found!" in err, "a game without title.bmp: %d %r" % (status, err))
+            expect(read(old) == b"an old recording\n", "the old recording was cut: %r" % read(old)[:80])
+            print("--record: an old file kept when the game cannot start")
+
+        def demo_without_scratch():
+            # A demo that cannot have a scratch table is not shown.
+            status, err = r.run(["--play-demo", demo], timeout=10, TMPDIR=os.path.join(tmp, "nowhere"))
+            expect(status == 2 and "cannot make a scratch copy of the high-score table" in err,
+                   "--play-demo without a scratch directory: %d %r" % (status, err))
+            expect(read(r.table) == table, "the demo changed the player's table")
+            print("--play-demo without a scratch directory: refused, the table kept")
+
+        def unwritable_scores():
+            # A score directory that cannot be written: said once at the start,
+            # and a run that adds nothing ends normally.
+            elsewhere = os.path.join(tmp, "elsewhere")
+            os.mkdir(elsewhere)
+            blocker = os.path.join(tmp, "blocker")
+            with open(blocker, "w") as f:
+                f.write("a file, not a directory\n")
+            proc = subprocess.Popen([args.game, "--data", r.dir], env=dict(r.env, XDG_DATA_HOME=blocker), cwd=elsewhere,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            time.sleep(1.5)
+            proc.send_signal(signal.SIGTERM)
+            status, err = Run.end(proc, "XDG_DATA_HOME a file")
+            said = "data\\hiscores.dat cannot be saved! (%s/vornix/hiscores.dat: Not a directory)" % blocker
+            expect(status == 0, "XDG_DATA_HOME a file: status %d: %r" % (status, err))
+            expect(err.count("cannot be saved") == 1 and said in err, "XDG_DATA_HOME a file: %r, wanted %r" % (err, said))
+            print("XDG_DATA_HOME a file: said once with the real place, status 0")
+
+        def signals():
+            # Signals: SIGHUP ends the game the orderly way; no end leaves the
+            # demo's scratch table behind.
+            for sig, want in ((signal.SIGHUP, 0), (signal.SIGTERM, 0), (signal.SIGQUIT, -signal.SIGQUIT),
+                              (signal.SIGPIPE, None)):
+                proc = r.start(["--play-demo", demo])
+                expect(len(scratch_tables(r.tmpdir)) == 1, "no scratch table while the demo runs")
+                proc.send_signal(sig)
+                if want is None:  # ignored: the game goes on
+                    time.sleep(0.5)
+                    expect(proc.poll() is None, "%s ended the game" % sig.name)
+                    proc.send_signal(signal.SIGTERM)
+                    want = 0
+                status, err = Run.end(proc, sig.name)
+                expect(status == want, "%s: status %d, expected %d: %r" % (sig.name, status, want, err))
+                expect(scratch_tables(r.tmpdir) == [], "%s left %s" % (sig.name, scratch_tables(r.tmpdir)))
+                expect(read(r.table) == table, "%s: the demo changed the player's table" % sig.name)
+            print("SIGHUP, SIGTERM: status 0; SIGQUIT: its own end; SIGPIPE ignored; no scratch table left")
+
+        def fatal_error():
+            # A fatal error during a demo's start.
+            status, err = broken.run(["--play-demo", demo])
+            expect(status == 1, "a demo without title.bmp: status %d" % status)
+            expect(scratch_tables(broken.tmpdir) == [], "a fatal error left %s" % scratch_tables(broken.tmpdir))
+
+        def killed_demo():
+            # kill -9: swept at the next start, while a live demo's table stays.
+            alive = r.start(["--play-demo", demo])
+            mine = scratch_tables(r.tmpdir)
+            killed = r.start(["--play-demo", demo])
+            killed.kill()
+            killed.wait()
+            expect(len(scratch_tables(r.tmpdir)) == 2, "the killed demo's table: %s" % scratch_tables(r.tmpdir))
+            status, err = r.run(["--version"])
+            status, err = r.run(["--play-demo", fifo], timeout=5)
+            expect(scratch_tables(r.tmpdir) == mine, "after the next start: %s, expected %s (the live demo's)"
+                   % (scratch_tables(r.tmpdir), mine))
+            alive.send_signal(signal.SIGTERM)
+            Run.end(alive, "the live demo")
+            expect(scratch_tables(r.tmpdir) == [], "the live demo left %s" % scratch_tables(r.tmpdir))
+            print("kill -9: its scratch table swept at the next start; a live demo's kept")
+
+
+        failures = []
+        for part in (refusals, old_recording, demo_without_scratch, unwritable_scores, signals, fatal_error,
+                     killed_demo):
+            try:
+                part()
+            except Failure as e:  # the other parts still run: every fault is told
+                failures.append(str(e))
+        if failures:
+            raise Failure("\n  ".join(failures))
+
+
 CHECKS = {"cli": check_cli, "start": check_start, "install": check_install, "deb": check_deb,
           "lintian": check_lintian, "rpm": check_rpm, "source": check_source, "validate": check_validate,
-          "icons": check_icons, "fullscreen": check_fullscreen, "play-setup": check_play_setup}
+          "icons": check_icons, "fullscreen": check_fullscreen, "play-setup": check_play_setup,
+          "files": check_files}
 
 
 def main():

@@ -210,8 +210,12 @@ TEST_F(ScoreBoardTest, LoadFailures) {
         {nullptr, &font, &bonusFont, "mem\\x", "Keyboard has not been initialized!"},
         {&keyboard, nullptr, &bonusFont, "mem\\x", "Font has not been initialized!"},
         {&keyboard, &font, nullptr, "mem\\x", "Bonus Font has not been initialized!"},
-        {&keyboard, &font, &bonusFont, missing.c_str(), missing + " cannot be found!"},
-        {&keyboard, &font, &bonusFont, "data\\no_such_hiscores.dat", "data\\no_such_hiscores.dat cannot be found!"},
+        // The game's message, then where the file was looked for and why.
+        {&keyboard, &font, &bonusFont, missing.c_str(),
+         missing + " cannot be found! (" + missing + ": No such file or directory)"},
+        {&keyboard, &font, &bonusFont, "data\\no_such_hiscores.dat",
+         "data\\no_such_hiscores.dat cannot be found! (" + std::filesystem::current_path().string() +
+             "/data/no_such_hiscores.dat: No such file or directory)"},
     };
     for (const Case& c : cases) {
         CScoreBoard b;

@@ -23,13 +23,22 @@ std::string FatalMessageOf(F f) {
     return "";
 }
 
-// Runs stmt and expects FatalError with exactly this message.
+// The game's own message of a fatal error: a data file's message is
+// followed by " (" where the file really is and what lies there ")".
+inline std::string GameMessage(const std::string& fatal) {
+    const size_t detail = fatal.find(" (");
+    if (detail == std::string::npos || fatal.back() != ')') return fatal;
+    return fatal.substr(0, detail);
+}
+
+// Runs stmt and expects FatalError with exactly this message (and, for a
+// data file, its real place after it).
 #define EXPECT_FATAL(stmt, message)                                    \
     do {                                                               \
         try {                                                          \
             stmt;                                                      \
             ADD_FAILURE() << "no FatalError, expected: " << (message); \
         } catch (const FatalTrapped& e) {                              \
-            EXPECT_EQ(std::string(message), e.what());                 \
+            EXPECT_EQ(std::string(message), GameMessage(e.what()));    \
         }                                                              \
     } while (0)

@@ -124,10 +124,10 @@ TEST_F(LevelTest, RefusesFilesTheMazeCannotUse) {
         EXPECT_NE(message.find(k.expect), std::string::npos) << message;
     }
 
-    EXPECT_EQ(FatalMessageOf([&] {
+    EXPECT_EQ(GameMessage(FatalMessageOf([&] {
                   World world;
                   world.LoadLevel("fx\\missing.dat");
-              }),
+              })),
               "fx\\missing.dat cannot be found!");
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -196,4 +197,15 @@ int FileSys_SyncDirectory(const std::string& dir) {
     if (fsync(dirFd) != 0 && errno != EINVAL) error = errno;
     close(dirFd);
     return error;
+}
+
+std::string FileSys_Describe(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "it is a directory";
+    if (S_ISFIFO(st.st_mode)) return "it is a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    return std::to_string(static_cast<long long>(st.st_size)) + " bytes";
 }

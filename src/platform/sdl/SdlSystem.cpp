@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/WindowMode.h"
@@ -39,7 +40,36 @@ void SetWindowIcon(SDL_Window*) {}
 
 // While a message box waits for OK, SDL's own handlers would only queue a
 // quit nobody reads: a request to end ends the game at once.
-extern "C" void EndOnSignal(int) { _exit(1); }
+extern "C" void EndOnSignal(int) {
+    File_RemoveScratchNow();
+    _exit(1);
+}
+
+// A hang-up ends the game the orderly way, as SDL makes SIGTERM and SIGINT
+// do: the main loop sees a quit request, the scores are saved, the files
+// closed.
+volatile sig_atomic_t g_hangUp = 0;
+extern "C" void QuitOnHangUp(int) { g_hangUp = 1; }
+
+// SIGQUIT keeps its core dump, but not the scratch table of a demo.
+extern "C" void QuitWithCore(int sig) {
+    File_RemoveScratchNow();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void InstallSignals() {
+    struct sigaction act = {};
+    sigemptyset(&act.sa_mask);
+    act.sa_handler = QuitOnHangUp;
+    sigaction(SIGHUP, &act, nullptr);
+    act.sa_handler = QuitWithCore;
+    sigaction(SIGQUIT, &act, nullptr);
+    // A closed pipe on standard error (or a trace) is a failed write the game
+    // reports, not the end of the game and its scores.
+    act.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &act, nullptr);
+}
 
 // SDL shows the box from a forked child on X11; the box must not outlive the
 // game that ended under it.
@@ -134,6 +164,7 @@ bool Sys_Startup() {
     Sdl_InitAudio();
     // Controllers are optional too; those present are reported as added.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    InstallSignals();
     return true;
 }
 
@@ -259,7 +290,10 @@ bool Sys_PeekAndDispatch() {
     return handled;
 }
 
-bool Sys_QuitRequested() { return g_sdl.quitRequested; }
+bool Sys_QuitRequested() {
+    if (g_hangUp) g_sdl.quitRequested = true;
+    return g_sdl.quitRequested;
+}
 
 void Sys_MessageBox(const char* caption, const char* text) {
     caption = caption ? caption : "";
@@ -272,11 +306,12 @@ void Sys_MessageBox(const char* caption, const char* text) {
     (void)atFork;
     g_boxParent = getpid();
     g_inMessageBox = true;
-    struct sigaction end = {}, oldTerm = {}, oldInt = {};
+    struct sigaction end = {}, oldTerm = {}, oldInt = {}, oldHup = {};
     end.sa_handler = EndOnSignal;
     sigemptyset(&end.sa_mask);
     sigaction(SIGTERM, &end, &oldTerm);
     sigaction(SIGINT, &end, &oldInt);
+    sigaction(SIGHUP, &end, &oldHup);
 
     // The player needs a pointer to press OK. The box is made a child of the
     // main window, so it shows above it even in full screen.
@@ -289,6 +324,7 @@ void Sys_MessageBox(const char* caption, const char* text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, g_sdl.window);
     sigaction(SIGTERM, &oldTerm, nullptr);
     sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGHUP, &oldHup, nullptr);
     g_inMessageBox = false;
 
     SDL_ShowCursor(cursor);
@@ -298,6 +334,7 @@ void Sys_MessageBox(const char* caption, const char* text) {
 }
 
 void Sys_Exit(int code) {
+    File_DropScoresApart();  // a fatal error leaves no scratch table behind
     std::fflush(nullptr);
     SDL_Quit();
     std::_Exit(code);

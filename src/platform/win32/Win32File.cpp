@@ -261,6 +261,11 @@ void File_DropScoresApart() {
     g_scratchScores.clear();
 }
 
+// Not on Windows yet (the Windows build runs only the headless driver): a
+// killed run's scratch directory stays there.
+void File_RemoveScratchNow() {}
+void File_SweepScratch() {}
+
 std::string File_NativePath(const char* gamePath, bool forWriting) {
     const std::string path = NativePath(gamePath, forWriting);
     if (path.empty()) return path;
@@ -318,6 +323,16 @@ bool File_Replace(const char* gamePath, const void* data, size_t size, std::stri
         return fail(Win32_ErrorText(error));
     }
     return true;
+}
+
+std::string File_Describe(const char* gamePath) {
+    const std::string native = File_NativePath(gamePath);
+    if (FindMemoryFile(gamePath)) return native + ": a file in memory";
+    const DWORD a = GetFileAttributesW(Wide(native).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return native + ": " + Win32_ErrorText(GetLastError());
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return native + ": it is a directory";
+    if (a & FILE_ATTRIBUTE_DEVICE) return native + ": it is a device";
+    return native;
 }
 
 bool File_CanReplace(const char* gamePath, std::string* reason) {
