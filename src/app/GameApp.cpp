@@ -16,14 +16,22 @@ int CGameApp::InitInstance() {
     return 1;
 }
 
+namespace {
+// Every size is bounded before it is allocated; what is left is a machine
+// that has too little memory, which the player is told. Told from the
+// allocation itself: so short of memory, the C++ runtime may have no room
+// left for the exception object either, and ends the process (status 134).
+[[noreturn]] void OutOfMemory() { FatalError("Not enough memory to load the game!"); }
+}  // namespace
+
 int CGameApp::Run() {
+    const std::new_handler before = std::set_new_handler(OutOfMemory);
     try {
         m_game.Init();
     } catch (const std::bad_alloc&) {
-        // Every size is bounded before it is allocated; what is left is a
-        // machine that has too little memory, which the player is told.
-        FatalError("Not enough memory to load the game!");
+        OutOfMemory();
     }
+    std::set_new_handler(before);
     m_game.MainLoop();
     m_game.Release();
     return 0;

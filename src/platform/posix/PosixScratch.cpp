@@ -1,6 +1,7 @@
 // Scratch tables on POSIX: the owner lock that tells a live run's scratch
 // directory from a dead one's, the removal a signal handler may make, and
 // the sweep of what killed runs left behind.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +21,12 @@ namespace {
 constexpr const char* kScratchPrefix = "vornix-scores-";
 constexpr const char* kOwnerLock = "owner.lock";
 
-// What File_RemoveScratchNow removes, made ready beforehand: a signal
-// handler may not build strings.
-constexpr size_t kPathMax = 4096;
+// What File_RemoveScratchNow removes, made ready beforehand (a signal
+// handler may not build strings) and only read while g_signalArmed is set.
 constexpr const char* kSignalNames[] = {"hiscores.dat", "hiscores.dat.lock", kOwnerLock};
-char g_signalFiles[3][kPathMax];
-char g_signalDir[kPathMax];
+std::string g_signalFiles[3];
+std::string g_signalDir;
+volatile sig_atomic_t g_signalArmed = 0;
 
 // The names a scratch directory can hold.
 bool IsScratchFile(const std::string& name) {
@@ -49,7 +50,6 @@ std::string ScratchRoot() {
 }  // namespace
 
 FileHandle FileSys_OwnScratch(const std::string& dir) {
-    if (dir.size() + 32 >= kPathMax) return kNoFileHandle;
     const int fd = open((dir + kOwnerLock).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return kNoFileHandle;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -57,21 +57,23 @@ FileHandle FileSys_OwnScratch(const std::string& dir) {
         unlink((dir + kOwnerLock).c_str());
         return kNoFileHandle;
     }
-    for (int i = 0; i < 3; ++i) std::snprintf(g_signalFiles[i], kPathMax, "%s%s", dir.c_str(), kSignalNames[i]);
-    std::snprintf(g_signalDir, kPathMax, "%s", dir.c_str());
+    g_signalArmed = 0;
+    for (int i = 0; i < 3; ++i) g_signalFiles[i] = dir + kSignalNames[i];
+    g_signalDir = dir;
+    g_signalArmed = 1;
     return fd;
 }
 
 void FileSys_DropScratch(FileHandle owner, const std::string& dir) {
-    g_signalDir[0] = '\0';  // a signal from now on has nothing to remove
+    g_signalArmed = 0;  // a signal from now on has nothing to remove
     RemoveScratchFiles(dir);
     if (owner != kNoFileHandle) close(static_cast<int>(owner));  // after the files: the lock keeps sweepers out
 }
 
 void File_RemoveScratchNow() {
-    if (!g_signalDir[0]) return;
-    for (const char* file : g_signalFiles) unlink(file);
-    rmdir(g_signalDir);
+    if (!g_signalArmed) return;
+    for (const std::string& file : g_signalFiles) unlink(file.c_str());
+    rmdir(g_signalDir.c_str());
 }
 
 void File_SweepScratch() {

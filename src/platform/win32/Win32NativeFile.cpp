@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include "platform/win32/Wide.h"
