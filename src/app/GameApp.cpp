@@ -21,17 +21,20 @@ namespace {
 // that has too little memory, which the player is told. Told from the
 // allocation itself: so short of memory, the C++ runtime may have no room
 // left for the exception object either, and ends the process (status 134).
+// From the program's start (its layout and command line allocate too) until
+// the game is loaded.
 [[noreturn]] void OutOfMemory() { FatalError("Not enough memory to load the game!"); }
+const std::new_handler g_startHandler = std::set_new_handler(OutOfMemory);
 }  // namespace
 
 int CGameApp::Run() {
-    const std::new_handler before = std::set_new_handler(OutOfMemory);
+    std::set_new_handler(OutOfMemory);
     try {
         m_game.Init();
     } catch (const std::bad_alloc&) {
         OutOfMemory();
     }
-    std::set_new_handler(before);
+    std::set_new_handler(g_startHandler);
     m_game.MainLoop();
     m_game.Release();
     return 0;
