@@ -813,7 +813,10 @@ def replay(s, table, recording, trace):
     local = b"".join(("%s\t%d\r\n" % row).encode() for row in table)
     with open(s.hiscores, "wb") as f:
         f.write(local)
-    result = subprocess.run([os.path.abspath(s.args.headless), "--script", recording, "--trace", trace],
+    # Its shot lines (if any) go beside the recording: shots are written only
+    # into the --shots directory.
+    result = subprocess.run([os.path.abspath(s.args.headless), "--script", recording, "--trace", trace,
+                             "--shots", s.dir],
                             cwd=s.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     if result.returncode != 0:
         raise Failure("the headless replay ended with status %d: %s"
