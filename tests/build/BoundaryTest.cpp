@@ -174,6 +174,27 @@ TEST(Boundary, OnlyTheHeadlessProgramRunsTheDriverOrTheHeadlessMachine) {
     EXPECT_GT(includes, 10) << "the programs' entries were not found";
 }
 
+TEST(Boundary, NoSourceCallsOrDefinesTheCLibrarysRandomNumbers) {
+    // A seed must play the same game on every C library: every draw comes
+    // from core/Random.h.
+    const fs::path src = fs::path(VX_SOURCE_DIR) / "src";
+    const std::regex use(R"((^|[^A-Za-z0-9_])(s?rand(_r)?|s?random|[dejlmn]rand48)\s*\()");
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        ++files;
+        std::ifstream in(entry.path());
+        std::string text;
+        for (int line = 1; std::getline(in, text); ++line) {
+            text = text.substr(0, text.find("//"));
+            EXPECT_FALSE(std::regex_search(text, use))
+                << fs::relative(entry.path(), src).string() << ":" << line << ": " << text;
+        }
+    }
+    EXPECT_GT(files, 100) << "the sources were not found";
+}
+
 TEST(Boundary, OnlyTheSdlBackendLinksSdlInAnyBuildFile) {
     // Every CMake file of the tree (the root, tools, tests, benchmarks): the
     // game libraries, tools and tests get SDL only through vx_platform_sdl.
