@@ -26,7 +26,10 @@ constexpr int kRowY[COptionsScreen::ROW_COUNT] = {60, 82, 104, 126, 172, 194, 21
 constexpr int kHeaderY = 150;
 constexpr int kRowH = 20;
 constexpr int kVolumeStep = 5;
-constexpr int kHeldRepeat = 6;  // a held key steps again every 6 frames
+// A held key steps again every so many frames; a tap (a tenth of a second or
+// so) steps once.
+constexpr int kRowRepeat = 20;
+constexpr int kValueRepeat = 12;
 
 const char* const kPadLabels[PAD_BUTTONS] = {
     "A", "B", "X", "Y", "BACK", "GUIDE", "START", "L-STICK", "R-STICK",
@@ -176,10 +179,10 @@ bool COptionsScreen::Update() {
         return false;
     }
     if (Pressed(m_pKeyboard, KEY_F1) || Pressed(m_pKeyboard, KEY_ESCAPE)) return true;
-    if (Pressed(m_pKeyboard, KEY_UP, kHeldRepeat)) m_nRow = (m_nRow + ROW_COUNT - 1) % ROW_COUNT;
-    if (Pressed(m_pKeyboard, KEY_DOWN, kHeldRepeat)) m_nRow = (m_nRow + 1) % ROW_COUNT;
-    if (Pressed(m_pKeyboard, KEY_LEFT, kHeldRepeat)) Step(m_nRow, -1);
-    if (Pressed(m_pKeyboard, KEY_RIGHT, kHeldRepeat)) Step(m_nRow, +1);
+    if (Pressed(m_pKeyboard, KEY_UP, kRowRepeat)) m_nRow = (m_nRow + ROW_COUNT - 1) % ROW_COUNT;
+    if (Pressed(m_pKeyboard, KEY_DOWN, kRowRepeat)) m_nRow = (m_nRow + 1) % ROW_COUNT;
+    if (Pressed(m_pKeyboard, KEY_LEFT, kValueRepeat)) Step(m_nRow, -1);
+    if (Pressed(m_pKeyboard, KEY_RIGHT, kValueRepeat)) Step(m_nRow, +1);
     if (Pressed(m_pKeyboard, KEY_RETURN) || Pressed(m_pKeyboard, KEY_SPACE)) Activate(m_nRow, m_nColumn);
     if (m_pMouse && m_pMouse->IsButtonPressed(0, 0)) {
         const POINT at = m_pMouse->GetPosition();

@@ -1123,11 +1123,42 @@ def comforts_run(s):
     s.xdotool("mousemove", *at(268, 90))  # the sound volume's "-"
     time.sleep(0.2)
     s.click()
+
+    def options_shown(v):
+        return text_match(v, s.font, "MUSIC VOLUME", (88, 60), s.palette) > 0.95
+
+    def wait_geometry(what, test):
+        deadline = time.time() + 5
+        while not test(s.geometry()):
+            if time.time() > deadline:
+                raise Failure("%s: the window is %s" % (what, s.geometry()))
+            time.sleep(0.1)
+
+    def wait_settings(line):
+        deadline = time.time() + 5
+        while True:
+            try:
+                s.check_settings([line])
+                return
+            except Failure:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.1)
+
+    s.key("Down")  # from the sound volume to the display's row
+    s.key("Return")
+    wait_geometry("full screen from the options", lambda g: g[2:] == (SCREEN_W, SCREEN_H))
+    wait_settings("fullscreen = 1")
+    s.key("Return")
+    wait_geometry("a window again", lambda g: g[2:] == (LOGICAL_W, LOGICAL_H))
+    wait_settings("fullscreen = 0")
+    time.sleep(0.3)
+    view = s.wait_for("the options in the window", options_shown, 5)
     s.xdotool("mousemove", *at(100, 364))  # DONE
     time.sleep(0.2)
     s.click()
     view = s.wait_for("the title again after DONE", s.is_title, 5)
-    s.check_settings(["sound_volume = 95"])
+    wait_settings("sound_volume = 95")
 
     s.begin("F12 writes the frame as a PNG into the pictures folder")
     s.key("F12")
