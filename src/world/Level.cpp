@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/FatalError.h"
 #include "core/FrameTimer.h"
@@ -23,6 +24,17 @@ constexpr int kLineBuffer = 1000;  // 999 characters and the terminator
 
 RECT CellRect(const MAZECELL& cell) {
     return {cell.pt.x, cell.pt.y, cell.pt.x + CELL_SIZE, cell.pt.y + CELL_SIZE};
+}
+
+// The cells (first..last, clamped to 0..count-1) whose closed span along one
+// axis can meet [lo, hi]: cell k spans origin + 20k to origin + 20k + 20.
+// One cell more at the low end, so an edge that only touches is in.
+void CellSpan(int lo, int hi, int origin, int count, int* first, int* last) {
+    if (lo > hi) std::swap(lo, hi);
+    const auto floorDiv = [](int64_t a) { return a >= 0 ? a / CELL_SIZE : -((-a + CELL_SIZE - 1) / CELL_SIZE); };
+    const int64_t f = floorDiv(int64_t(lo) - origin) - 1, l = floorDiv(int64_t(hi) - origin);
+    *first = f < 0 ? 0 : (f >= count ? count : int(f));
+    *last = l >= count ? count - 1 : (l < 0 ? -1 : int(l));
 }
 
 bool OnOuterRing(int col, int row) {
@@ -295,8 +307,13 @@ EatResult CLevel::Eat(const RECT& mouth) {
 }
 
 int CLevel::HitsWall(const RECT& rect) const {
-    for (int r = 0; r < MAZE_ROWS; ++r) {
-        for (int c = 0; c < MAZE_COLS; ++c) {
+    // A cell the rect overlaps (a corner of one inside the other, edges
+    // included) meets it along both axes: only the cells around it are tried.
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    CellSpan(rect.left, rect.right, MAZE_LEFT, MAZE_COLS, &c0, &c1);
+    CellSpan(rect.top, rect.bottom, 0, MAZE_ROWS, &r0, &r1);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
             const MAZECELL& cell = m_cells[c][r];
             if (!cell.bOpen && RectsOverlap(rect, CellRect(cell))) return 1;
         }

@@ -203,6 +203,47 @@ TEST_F(LevelTest, WallContactCountsTouchingEdges) {
     }
 }
 
+// The wall test looks only at the cells around the rect; it must answer as
+// a look at every cell would, for any rect: touching, straddling, inverted,
+// partly or wholly off the grid, huge.
+TEST_F(LevelTest, WallContactAsEveryCellWouldSay) {
+    std::vector<std::string> rows = EmptyMaze();
+    Random_Seed(11);
+    for (int r = 1; r < MAZE_ROWS - 1; ++r)
+        for (int c = 1; c < MAZE_COLS - 1; ++c)
+            if (RandomRange(0, 3) == 0) rows[r][c] = '1';
+    auto world = LoadText(MazeText(rows));
+    const CLevel& level = world->level;
+    const auto everyCell = [&level](const RECT& rect) {
+        for (int r = 0; r < MAZE_ROWS; ++r)
+            for (int c = 0; c < MAZE_COLS; ++c) {
+                const MAZECELL& cell = level.GetCell(c, r);
+                if (!cell.bOpen && RectsOverlap(rect, {cell.pt.x, cell.pt.y, cell.pt.x + 20, cell.pt.y + 20})) return 1;
+            }
+        return 0;
+    };
+    std::vector<RECT> rects = {{-100000, -100000, 100000, 100000}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                               {600, 200, 40, 100},  {-40, -40, -21, -21}, {590, 460, 700, 700},
+                               {-20, 0, 0, 20},       {30, -20, 50, 0}};
+    Random_Seed(12);
+    for (int i = 0; i < 20000; ++i) {
+        const int x = RandomRange(-60, 660), y = RandomRange(-60, 540);
+        const int w = RandomRange(-25, 45), h = RandomRange(-25, 45);
+        rects.push_back({x, y, x + w, y + h});
+        // On the grid's lines, as actors' boxes meet walls.
+        const int gx = MAZE_LEFT + 20 * RandomRange(-2, 28) + RandomRange(-1, 1), gy = 20 * RandomRange(-2, 24) + RandomRange(-1, 1);
+        rects.push_back({gx, gy, gx + 18, gy + 18});
+    }
+    int hits = 0;
+    for (const RECT& r : rects) {
+        const int want = everyCell(r);
+        hits += want;
+        ASSERT_EQ(level.HitsWall(r), want) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_LT(hits, static_cast<int>(rects.size()) - 1000);
+}
+
 TEST_F(LevelTest, EatsOnePillPerCallInReadingOrder) {
     std::vector<std::string> rows = EmptyMaze();
     rows[5][5] = '0';
