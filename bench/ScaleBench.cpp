@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Palette32.h"
-#include "platform/sdl/SdlPicture.h"
+#include "platform/PicturePlan.h"
 #include "support/AllocCounter.h"
 
 namespace {

@@ -19,8 +19,9 @@ fi
 cmake --build "$native" --target mkassets -j "$jobs"
 mkdir -p "$win"
 "$native/mkassets" "$win/data" >/dev/null
+"$native/mkassets" --icons "$win/icons" >/dev/null
 
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DVX_WIN_DATA="$PWD/$win/data" >/dev/null
+    -DVX_WIN_ICONS="$PWD/$win/icons" >/dev/null
 cmake --build "$win" -j "$jobs"
 echo "windows build: the programs are in $win/"

@@ -31,6 +31,15 @@ prefix="$out/prefix"
 status=0
 "$py" tests/windows/headless_parity.py --native "$native" --exe "$win/vornix-headless.exe" --prefix "$prefix" \
     || status=1
+"$py" tests/windows/files_under_wine.py --exe "$win/vornix-headless.exe" --native "$native" --prefix "$prefix" \
+    || status=1
+# The real game in a window: skipped (77) without Xvfb and xdotool.
+game_status=0
+"$py" tests/windows/game_under_wine.py --exe "$win/vornix.exe" --data "$win/data" --headless "$native/vornix-headless" \
+    --prefix "$prefix" --out "$out/game" || game_status=$?
+if [ "$game_status" -ne 0 ] && [ "$game_status" -ne 77 ]; then
+    status=1
+fi
 WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
     echo "FAILED: the Windows tests (see above)"

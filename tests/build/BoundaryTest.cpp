@@ -4,6 +4,7 @@
 // the folders: every include goes down the build's table of layers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -71,6 +72,20 @@ TEST(Boundary, OnlyTheWebBackendIncludesEmscripten) {
     for (const Include& inc : includes) {
         if (Under(inc.file, "platform/web/")) continue;
         EXPECT_FALSE(IsEmscriptenHeader(inc.header)) << inc.file << ":" << inc.line << " includes " << inc.header;
+    }
+}
+
+TEST(Boundary, OnlyTheWindowsBackendIncludesWindowsHeaders) {
+    // Not even the rest of the platform layer: its files are shared with
+    // the other systems.
+    static const char* const kWindows[] = {"windows.h", "winver.h", "mmsystem.h", "xinput.h", "shellapi.h",
+                                           "io.h", "winuser.h", "wingdi.h", "objbase.h"};
+    for (const Include& inc : IncludesUnder(fs::path(VX_SOURCE_DIR) / "src")) {
+        if (Under(inc.file, "platform/win32/")) continue;
+        std::string lower = inc.header;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* h : kWindows)
+            EXPECT_NE(lower, h) << inc.file << ":" << inc.line << " includes " << inc.header;
     }
 }
 

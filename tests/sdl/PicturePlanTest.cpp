@@ -1,7 +1,7 @@
 // Where the desktop's full screen and window put the 640 x 480 picture.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/SdlPicture.h"
+#include "platform/PicturePlan.h"
 
 TEST(PicturePlan, WholeMultiplesCentredOrTheHeightFilledWithoutUnevenPixels) {
     const struct {

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/SdlPicture.h"
+#include "platform/PicturePlan.h"
 
 namespace {
 

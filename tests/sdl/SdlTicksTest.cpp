@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
-#include "platform/sdl/SdlTicks.h"
+#include "platform/DesktopTicks.h"
 
 TEST(DesktopTicks, EveryTickOneMillisecondAtAnyCounterRate) {
     // Rates of real counters: nanoseconds, 10 MHz, the old 3.58 MHz timer

@@ -10,7 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/Video.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlPicture.h"
+#include "platform/PicturePlan.h"
 
 namespace {
 

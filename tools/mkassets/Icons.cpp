@@ -116,13 +116,29 @@ std::vector<std::pair<std::string, Bytes>> MakeIcons(const AssetSet& set) {
     const Canvas small16 = SmallIcon(16), small24 = SmallIcon(24);
     const std::pair<const Canvas*, int> sizes[] = {{&small16, 1}, {&small24, 1}, {&base, 1}, {&small24, 2},
                                                    {&base, 2},    {&base, 4},    {&base, 8}};
+    // The Windows program's icon: the same pictures in one .ico, each stored
+    // as its PNG (a directory of 16-byte entries, then the images).
+    std::vector<std::pair<int, Bytes>> images;
     for (const auto& [canvas, zoom] : sizes) {
         const int size = canvas->w * zoom;
-        files.emplace_back("vornix-" + std::to_string(size) + ".png",
-                           EncodePngBytes(size, size, 4, Rgba(*canvas, zoom)));
+        Bytes png = EncodePngBytes(size, size, 4, Rgba(*canvas, zoom));
+        files.emplace_back("vornix-" + std::to_string(size) + ".png", png);
+        images.emplace_back(size, std::move(png));
     }
     const std::string svg = Svg(base);
     files.emplace_back("vornix.svg", Bytes(svg.begin(), svg.end()));
+    Bytes ico = {0, 0, 1, 0, uint8_t(images.size()), 0};
+    uint32_t offset = 6 + 16 * uint32_t(images.size());
+    for (const auto& [size, png] : images) {
+        const uint32_t bytes = uint32_t(png.size());
+        const uint8_t side = uint8_t(size >= 256 ? 0 : size);  // 0 stands for 256
+        ico.insert(ico.end(), {side, side, 0, 0, 1, 0, 32, 0});
+        for (uint32_t v : {bytes, offset})
+            ico.insert(ico.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+        offset += bytes;
+    }
+    for (const auto& image : images) ico.insert(ico.end(), image.second.begin(), image.second.end());
+    files.emplace_back("vornix.ico", ico);
     // The window icon, 64 x 64, as bytes for the SDL program to build in.
     const std::vector<uint8_t> px = Rgba(base, 2);
     std::string text = "// Made by mkassets --icons: the 64 x 64 RGBA window icon.\n";

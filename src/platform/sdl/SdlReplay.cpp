@@ -8,7 +8,7 @@
 
 #include "platform/Platform.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlTicks.h"
+#include "platform/DesktopTicks.h"
 
 namespace {
 struct Steady {
@@ -86,14 +86,6 @@ void SleepUntilTick(uint64_t tick, uint64_t now) {
     }
 }
 }  // namespace
-
-uint64_t Ticks_At(uint64_t elapsed, uint64_t freq) {
-    return elapsed / freq * 1000 + elapsed % freq * 1000 / freq;
-}
-
-uint64_t Ticks_Start(uint64_t tick, uint64_t freq) {
-    return tick / 1000 * freq + (tick % 1000 * freq + 999) / 1000;
-}
 
 void Sys_UseSteadyClock() {
     g_steady = Steady();

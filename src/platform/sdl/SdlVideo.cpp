@@ -16,7 +16,7 @@
 #include "platform/Palette32.h"
 #include "platform/Video.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlPicture.h"
+#include "platform/PicturePlan.h"
 
 struct PVideo {
     SDL_Window* window = nullptr;

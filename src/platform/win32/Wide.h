@@ -2,7 +2,7 @@
 // UTF-8 (the game's strings) to and from UTF-16 (the Windows API's).
 #include <string>
 
-#include <windows.h>
+#include "platform/win32/WinApi.h"
 
 inline std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return std::wstring();

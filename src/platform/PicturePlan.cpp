@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlPicture.h"
+#include "platform/PicturePlan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop's tick count: whole milliseconds of the high-resolution
 // counter, every tick exactly 1 ms long; and the steady clock of a recorded,
-// traced or shown game. No SDL in this header, so the arithmetic can be
-// tested on its own.
+// traced or shown game, for every backend with a real window (SDL,
+// Windows). No system header, so the arithmetic can be tested on its own.
 #include <cstdint>
 
 // The tick reached `elapsed` counts after the clock's origin, at `freq`

@@ -1,7 +1,8 @@
 #pragma once
 // Where the 640 x 480 picture goes on the window, and how it is scaled.
-// All of the desktop's scaling is decided here; no SDL in this header, so
-// the rule and the pixel work can be tested on their own.
+// All of the desktop's scaling is decided here, for every backend with a
+// real window (SDL, Windows); no system header, so the rule and the pixel
+// work can be tested on their own.
 #include <cstdint>
 #include <vector>
 

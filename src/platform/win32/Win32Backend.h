@@ -1,0 +1,67 @@
+#pragma once
+// State the Windows backend's files share: the one main window, its focus
+// and mode, the input gathered from its messages, and the clock.
+#include <cstdint>
+
+#include "platform/win32/WinApi.h"
+
+struct Win32Backend {
+    HWND window = nullptr;
+    bool quitRequested = false;
+    bool focused = false;
+    bool fullscreen = false;
+    // The mode the display opens in, and the window's size in multiples of
+    // 640 x 480 (0: the largest that fits).
+    bool startFullscreen = true;
+    int windowScale = 0;
+    WINRECT windowedRect = {0, 0, 0, 0};  // where the window was before full screen
+    // Keys by set-1 scan code (extended keys at 0x80 | code), from the
+    // window's key messages; all up while the window has no focus.
+    uint8_t keys[256] = {};
+    // Raw mouse motion in screen pixels since the last read, and buttons.
+    int32_t mouseDx = 0, mouseDy = 0;
+    uint8_t buttons[4] = {};
+    bool wantMouse = false;  // a mouse device exists: the pointer is the game's
+    bool inMessageBox = false;
+    bool displayOpen = false;  // a video device is open (the mode is set then)
+    // Where the last present put the picture, in client pixels.
+    int pictureX = 0, pictureY = 0, pictureW = 640, pictureH = 480;
+};
+
+Win32Backend& Win32_State();
+
+// Takes every pending window message.
+bool Win32_Pump();
+// Full screen as a borderless window over the monitor, or a window of the
+// largest whole multiple of 640 x 480 that fits the work area.
+void Win32_SetFullscreen(bool fullscreen);
+// Called by the video device: repaint the last frame (WM_PAINT, a resize).
+void Win32_SetRepaint(void (*repaint)());
+// The pointer hidden and held in the window while it is the game's.
+void Win32_UpdatePointer();
+
+// Game controllers (Win32Controller.cpp), read into the keyboard snapshot.
+constexpr int WIN32_STICK_DEAD_ZONE = 8000;
+void Win32_ReadControllers(uint8_t state[256]);
+
+// The clock (Win32Clock.cpp).
+uint64_t Win32_Counter();
+uint64_t Win32_CounterFrequency();
+// Sleeps until the counter reaches `due` (a high-resolution timer where the
+// system has one).
+void Win32_SleepUntil(uint64_t due);
+
+// Passes, the steady clock and replayed input (Win32Clock.cpp, platform/Replay.h).
+bool Win32_OnSteadyClock();
+void Win32_OpenPass();
+void Win32_NoteKeys(const uint8_t* state);
+void Win32_NoteMouse(int32_t dx, int32_t dy, const uint8_t* buttons);
+bool Win32_ReplayingInput();
+bool Win32_ReplayFocused();
+void Win32_ReadReplayKeys(uint8_t state[256]);
+void Win32_ReadReplayMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]);
+// Moves the sounds' play state on by `ms` of the steady clock (Win32Audio.cpp).
+void Win32_AdvanceSound(uint32_t ms);
+// The same for the device of a game without sound out, off the steady clock.
+void Win32_AdvanceSilentSound(uint32_t ms);
+void Win32_ReleaseClock();

@@ -1,0 +1,38 @@
+#include "platform/win32/Win32Program.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Wide.h"
+
+namespace {
+std::vector<std::string> g_args;
+std::vector<char*> g_argv;
+
+bool HasStream(DWORD which) {
+    const HANDLE h = GetStdHandle(which);
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+}  // namespace
+
+void Win32_StartProgram(int* argc, char*** argv) {
+    // Output already redirected (a file, a pipe) stays where it goes.
+    if (!HasStream(STD_OUTPUT_HANDLE) || !HasStream(STD_ERROR_HANDLE)) {
+        if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+            if (!HasStream(STD_OUTPUT_HANDLE)) std::freopen("CONOUT$", "w", stdout);
+            if (!HasStream(STD_ERROR_HANDLE)) std::freopen("CONOUT$", "w", stderr);
+        }
+    }
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return;
+    g_args.clear();
+    for (int i = 0; i < count; ++i) g_args.push_back(Utf8(wide[i]));
+    LocalFree(wide);
+    g_argv.clear();
+    for (std::string& a : g_args) g_argv.push_back(&a[0]);
+    g_argv.push_back(nullptr);
+    *argc = count;
+    *argv = g_argv.data();
+}

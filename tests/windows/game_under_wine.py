@@ -1,0 +1,319 @@
+#!/usr/bin/env python3
+"""The real Windows game under Wine in a private Xvfb, played with real X
+key events (xdotool, each held about 100 ms):
+
+  play      the window appears; F12 keeps a PNG; Return starts a game, Left steers, Escape
+            pauses and N resumes, Left held until the last life is lost, a
+            name typed and Return, F11 to full screen and back, Escape on the
+            title quits with status 0; the table with the name and the
+            settings are saved in %APPDATA%\\Vornix of the test's prefix (the
+            data beside the .exe untouched); the game's --record replayed by
+            the Linux driver gives its --trace byte for byte.
+  missing   a data file missing: the game's message in a message box (and on
+            standard error), status 1 once the box is answered.
+
+  game_under_wine.py --exe BUILD-WIN/vornix.exe --data DATA --headless BUILD/vornix-headless
+                     --prefix WINEPREFIX --out DIR
+Exit status 77 when Xvfb or xdotool is missing.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import wine
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+from e2e import Failure, Skip, Xvfb  # noqa: E402
+
+TITLE_STATES = (0, 1, 2)
+PLAYING, NAME_ENTRY, PAUSED = 6, 12, 14
+# Not in the layout the game writes (CRLF, a leading zero): a table that
+# comes out in the game's layout was saved by it.
+SHIPPED_TABLE = b"LOW0\t0000005\r\nLOW1\t4\r\nLOW2\t3\r\nLOW3\t2\r\nLOW4\t1\r\n"
+
+
+class Game:
+    def __init__(self, args, xvfb, app, options, name):
+        self.args, self.xvfb, self.name = args, xvfb, name
+        self.dir = os.path.join(args.out, name)
+        os.makedirs(self.dir, exist_ok=True)
+        self.trace = os.path.join(self.dir, "game.jsonl")
+        self.log = open(os.path.join(self.dir, "game.log"), "wb")
+        # The pictures (F12) go to the test's own directory, never the player's.
+        env = wine.wine_env(args.prefix, DISPLAY=xvfb.display, HOME=sound_home(args.out),
+                            XDG_PICTURES_DIR=os.path.join(sound_home(args.out), "Pictures"))
+        # Started from a directory of its own: the data is found beside the .exe.
+        self.proc = subprocess.Popen([wine.WINE, os.path.join(app, "vornix.exe")] + options, cwd=self.dir, env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = None
+
+    def xdotool(self, *words, check=True):
+        result = subprocess.run(["xdotool"] + [str(w) for w in words], env=dict(os.environ, DISPLAY=self.xvfb.display),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if check and result.returncode != 0:
+            raise Failure("xdotool %s: %s" % (" ".join(map(str, words)), result.stderr.decode().strip()))
+        return result.stdout.decode()
+
+    def find_window(self, name="^Vornix - ", seconds=30):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                raise Failure("the game ended with status %d before its window appeared: %s"
+                              % (self.proc.returncode, self.output()))
+            ids = self.xdotool("search", "--onlyvisible", "--name", name, check=False).split()
+            if ids:
+                self.window = ids[0]
+                self.xdotool("windowfocus", "--sync", self.window, check=False)
+                # Wine tells the window of its focus a moment later; a key
+                # before that is not the window's.
+                time.sleep(1.0)
+                return self.window
+            time.sleep(0.2)
+        raise Failure("no window named %s appeared in %d s" % (name, seconds))
+
+    def key(self, name, hold=0.1):
+        self.xdotool("windowfocus", "--sync", self.window, check=False)
+        self.xdotool("keydown", name)
+        time.sleep(hold)
+        self.xdotool("keyup", name)
+
+    def last(self):
+        try:
+            with open(self.trace, "rb") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return None
+        for line in reversed(lines):
+            try:
+                return json.loads(line)
+            except ValueError:
+                continue  # a line still being written
+        return None
+
+    def wait_state(self, what, states, seconds=10):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            line = self.last()
+            if line and line["state"] in states:
+                return line
+            if self.proc.poll() is not None:
+                raise Failure("the game ended (status %d) waiting for %s" % (self.proc.returncode, what))
+            time.sleep(0.05)
+        raise Failure("%s did not come in %d s (last state %s)" % (what, seconds, line and line["state"]))
+
+    def wait_exit(self, seconds):
+        try:
+            return self.proc.wait(seconds)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise Failure("the game did not end within %d s" % seconds)
+
+    def output(self):
+        self.log.flush()
+        with open(os.path.join(self.dir, "game.log"), "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def grab(self, label, window="root"):
+        path = os.path.join(self.dir, label + ".png")
+        where = ["-root"] if window == "root" else ["-id", str(window)]
+        xwd = subprocess.run(["xwd", "-silent"] + where, env=dict(os.environ, DISPLAY=self.xvfb.display),
+                             stdout=subprocess.PIPE, check=False).stdout
+        if shutil.which("convert") and xwd:
+            subprocess.run(["convert", "xwd:-", path], input=xwd, check=False)
+
+
+def sound_home(out):
+    """A home whose ALSA default is the null device: Wine's waveOut then
+    opens as on a machine with a sound card, so the game's sounds run (and
+    are traced) as the Linux replay plays them; a machine without a card
+    would play the game silent."""
+    home = os.path.join(out, "home")
+    os.makedirs(home, exist_ok=True)
+    with open(os.path.join(home, ".asoundrc"), "w") as f:
+        f.write("pcm.!default { type null }\n")
+    return home
+
+
+def make_app(args, name, drop=None):
+    """The game as the zip holds it: vornix.exe with data\\ beside it."""
+    app = os.path.join(args.out, name + "-app")
+    shutil.rmtree(app, ignore_errors=True)
+    os.makedirs(app)
+    shutil.copy(args.exe, os.path.join(app, "vornix.exe"))
+    shutil.copytree(args.data, os.path.join(app, "data"), ignore=shutil.ignore_patterns("*.new*"))
+    with open(os.path.join(app, "data", "hiscores.dat"), "wb") as f:
+        f.write(SHIPPED_TABLE)
+    if drop:
+        os.remove(os.path.join(app, "data", drop))
+    return app
+
+
+def play(args, xvfb):
+    player = os.path.join(wine.app_data(args.prefix), "Vornix")
+    shutil.rmtree(player, ignore_errors=True)
+    shutil.rmtree(os.path.join(sound_home(args.out), "Pictures"), ignore_errors=True)
+    app = make_app(args, "play")
+    recording = os.path.join(args.out, "play", "game.rec")
+    g = Game(args, xvfb, app, ["--window", "--record", recording, "--trace",
+                               os.path.join(args.out, "play", "game.jsonl")], "play")
+    try:
+        g.find_window()
+        g.wait_state("the title", TITLE_STATES, 30)
+        g.grab("title")
+        g.key("F12")
+        shots = os.path.join(sound_home(args.out), "Pictures", "Vornix")
+        deadline = time.time() + 5
+        while time.time() < deadline and not (os.path.isdir(shots) and os.listdir(shots)):
+            time.sleep(0.1)
+        kept = os.listdir(shots) if os.path.isdir(shots) else []
+        if len(kept) != 1 or not kept[0].endswith(".png"):
+            raise Failure("F12 did not keep one PNG in %s: %s" % (shots, kept))
+        with open(os.path.join(shots, kept[0]), "rb") as f:
+            if f.read(8) != b"\x89PNG\r\n\x1a\n":
+                raise Failure("F12's file is not a PNG")
+        g.key("Return")
+        start = g.wait_state("play after Return", (PLAYING,), 15)
+        g.key("Left", hold=0.5)
+        time.sleep(0.3)
+        moved = g.last()
+        if moved["player"][0] >= start["player"][0]:
+            raise Failure("Left did not steer the player left: x %d then %d" % (start["player"][0], moved["player"][0]))
+        g.grab("play")
+        g.key("Escape")
+        g.wait_state("the pause after Escape", (PAUSED,), 5)
+        g.grab("paused")
+        g.key("n")
+        g.wait_state("play again after N", (PLAYING,), 5)
+        # Held until the ghosts have taken every life: the low table takes
+        # any score, so the game asks for a name.
+        g.xdotool("keydown", "Left")
+        try:
+            g.wait_state("the name entry after the last life", (NAME_ENTRY,), 150)
+        finally:
+            g.xdotool("keyup", "Left")
+        g.grab("name")
+        for letter in "win":
+            g.key(letter)
+            time.sleep(0.2)
+        g.key("Return")
+        g.wait_state("the title after the name", TITLE_STATES, 15)
+        g.key("F11")
+        time.sleep(1.0)
+        geometry = g.xdotool("getwindowgeometry", g.window)
+        g.grab("fullscreen")
+        if "1280x1024" not in geometry:
+            raise Failure("F11 did not cover the screen: %s" % geometry.strip())
+        g.key("F11")
+        time.sleep(1.0)
+        g.key("Escape")
+        status = g.wait_exit(15)
+        if status != 0:
+            raise Failure("Escape on the title ended the game with status %d: %s" % (status, g.output()))
+    finally:
+        if g.proc.poll() is None:
+            g.proc.kill()
+    print("ok play: the window, F12, Return, Left, Escape and N, a lost game and a name, F11 twice, Escape on the title: "
+          "status 0")
+
+    with open(os.path.join(app, "data", "hiscores.dat"), "rb") as f:
+        if f.read() != SHIPPED_TABLE:
+            raise Failure("the game wrote the table beside the .exe")
+    table = os.path.join(player, "hiscores.dat")
+    if not os.path.isfile(table):
+        raise Failure("no table in %%APPDATA%%\\Vornix (%s)" % player)
+    with open(table, "rb") as f:
+        saved = f.read()
+    rows = [line.split(b"\t") for line in saved.splitlines()]
+    if len(rows) != 5 or rows[0][0] != b"WIN" or [r[0] for r in rows[1:]] != [b"LOW0", b"LOW1", b"LOW2", b"LOW3"]:
+        raise Failure("the table in %%APPDATA%%\\Vornix does not hold the new name first: %r" % saved)
+    with open(os.path.join(player, "vornix.cfg")) as f:
+        settings = f.read()
+    if "fullscreen = 0" not in settings:
+        raise Failure("the settings after F11 twice do not say windowed: %r" % settings)
+    print("ok play: the table saved in %APPDATA%\\Vornix in the game's layout, the settings beside it, "
+          "the data beside the .exe untouched")
+
+    # The recording replayed on Linux: the same trace, byte for byte.
+    replay_dir = os.path.join(args.out, "replay")
+    shutil.rmtree(replay_dir, ignore_errors=True)
+    shutil.copytree(args.data, os.path.join(replay_dir, "data"))
+    replay_trace = os.path.join(replay_dir, "trace.jsonl")
+    result = subprocess.run([args.headless, "--script", recording, "--trace", replay_trace], cwd=replay_dir,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    if result.returncode != 0:
+        raise Failure("the Linux replay ended with status %d: %s" % (result.returncode, result.stdout.decode()))
+    with open(os.path.join(args.out, "play", "game.jsonl"), "rb") as f:
+        game = f.read().splitlines()
+    with open(replay_trace, "rb") as f:
+        replayed = f.read().splitlines()
+    if game != replayed:
+        for i, (a, b) in enumerate(zip(game, replayed)):
+            if a != b:
+                raise Failure("the Linux replay took another course at line %d:\n  game:   %s\n  replay: %s"
+                              % (i + 1, a.decode(), b.decode()))
+        raise Failure("the game wrote %d trace lines, the Linux replay %d" % (len(game), len(replayed)))
+    print("ok play: the recording replayed by the Linux driver gives the game's trace (%d lines)" % len(game))
+
+
+def missing(args, xvfb):
+    app = make_app(args, "missing", drop="title.bmp")
+    g = Game(args, xvfb, app, ["--window"], "missing")
+    try:
+        box = g.find_window(name="^Vornix$", seconds=30)
+        time.sleep(1.0)
+        g.grab("message", box)
+        if g.proc.poll() is not None:
+            raise Failure("the game ended (status %d) without waiting for its message box" % g.proc.returncode)
+        g.key("Return")
+        status = g.wait_exit(15)
+    finally:
+        if g.proc.poll() is None:
+            g.proc.kill()
+    out = g.output()
+    if status != 1:
+        raise Failure("a missing data file ended the game with status %d, not 1: %s" % (status, out))
+    if "title.bmp" not in out:
+        raise Failure("the message does not name the missing file: %s" % out)
+    print("ok missing: a message box (window %s), the message names data\\title.bmp, status 1" % box)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for name in ("--exe", "--data", "--headless", "--prefix", "--out"):
+        parser.add_argument(name, required=True)
+    args = parser.parse_args()
+    args.exe, args.data, args.headless = map(os.path.abspath, (args.exe, args.data, args.headless))
+    args.out, args.prefix = os.path.abspath(args.out), os.path.abspath(args.prefix)
+    os.makedirs(args.out, exist_ok=True)
+    try:
+        for tool in ("xdotool", "xwd"):
+            if not shutil.which(tool):
+                raise Skip(tool + " is not installed")
+        xvfb = Xvfb(args.out)
+        # A Wine server left from an earlier run would keep its desktop on
+        # another display.
+        wine.stop_wineserver(args.prefix)
+    except Skip as e:
+        print("SKIPPED: the Windows game tests: %s" % e)
+        return 77
+    failed = 0
+    try:
+        for step in (play, missing):
+            try:
+                step(args, xvfb)
+            except Failure as e:
+                failed += 1
+                print("FAILED %s: %s (see %s)" % (step.__name__, e, os.path.join(args.out, step.__name__)))
+    finally:
+        wine.stop_wineserver(args.prefix)
+        xvfb.stop()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
