@@ -372,7 +372,9 @@ def part_missing_title(args, out, b):
         b.wait_for("!document.getElementById('message').hidden", timeout=30, what="the message")
         text = b.evaluate("document.getElementById('message-text').textContent")
         b.screenshot(os.path.join(out, "notitle.png"))
-        check(text == "data\\title.bmp cannot be found!", "the page says %r" % text)
+        # The game's path, then where the page looked and what it found.
+        check(text == "data\\title.bmp cannot be found! (/data/title.bmp: No such file or directory)",
+              "the page says %r" % text)
         check(b.evaluate("window.vornixStatus") == 1, "the game stopped with status 1")
     finally:
         server.close()
