@@ -34,7 +34,7 @@ cmake --build "$build" --target fuzz_all -j "$jobs" >/dev/null || { echo "fuzz: 
 
 out="$(cd "$build" && pwd)/fuzz"
 mkdir -p "$out/findings"
-targets=(fuzz_bmp fuzz_dib_resource fuzz_palette fuzz_frame_dat fuzz_anim_dat fuzz_font_dat fuzz_level fuzz_hiscores fuzz_wave fuzz_script)
+targets=(fuzz_bmp fuzz_dib_resource fuzz_palette fuzz_frame_dat fuzz_anim_dat fuzz_font_dat fuzz_level fuzz_hiscores fuzz_wave fuzz_script fuzz_settings)
 
 # Seeds from the generated data, when a build has made it.
 seeds="$out/seeds"

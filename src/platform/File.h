@@ -61,6 +61,9 @@ bool File_MakeDirectory(const char* nativePath);
 // old file is untouched, nothing is left behind, and `reason` (when given)
 // says what went wrong.
 bool File_Replace(const char* gamePath, const void* data, size_t size, std::string* reason);
+// The same replace at a native path (the settings file, the player's first
+// copy of the shipped table).
+bool File_ReplaceNative(const std::string& nativePath, const void* data, size_t size, std::string* reason);
 // Where a game path leads and what lies there, for a message: "NATIVE: what
 // is wrong" ("No such file or directory", "it is a directory", ...).
 std::string File_Describe(const char* gamePath);

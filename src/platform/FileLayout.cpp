@@ -46,22 +46,24 @@ std::string ProgramDir(const char* programPath) {
 
 // The shipped table becomes the player's own on the first run. Written
 // beside and renamed, so a run that stops half-way leaves no half a table.
+constexpr size_t kSeedMax = 1 << 20;
+
 void SeedPlayerScores(const std::string& shipped, const std::string& dir) {
     const std::string target = dir + "hiscores.dat";
     if (FileSys_IsRegularFile(target) || !FileSys_IsRegularFile(shipped) || !FileSys_MakeDirectories(dir)) return;
     FILE* in = FileSys_Open(shipped, "rb");
     if (!in) return;
-    const std::string temp = target + ".new";
-    FILE* out = FileSys_Open(temp, "wb");
-    bool ok = out != nullptr;
+    std::string bytes;
     char block[4096];
     size_t n;
-    while (ok && (n = std::fread(block, 1, sizeof block, in)) > 0) ok = std::fwrite(block, 1, n, out) == n;
-    ok = ok && !std::ferror(in);
+    // A table is a few lines; what is larger is not copied (the game then
+    // reads the shipped one and says it is too large).
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0 && bytes.size() <= kSeedMax) bytes.append(block, n);
+    const bool ok = !std::ferror(in) && bytes.size() <= kSeedMax;
     std::fclose(in);
-    if (out) ok = std::fclose(out) == 0 && ok;
-    if (ok) ok = FileSys_RenameOver(temp, target) == 0;
-    if (!ok) FileSys_Remove(temp);
+    // The table's own safe replace: a random name made exclusively, never a
+    // fixed one a link could be planted at.
+    if (ok) File_ReplaceNative(target, bytes.data(), bytes.size(), nullptr);
 }
 }  // namespace
 

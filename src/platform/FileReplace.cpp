@@ -43,11 +43,14 @@ std::string UniqueSuffix() {
 }  // namespace
 
 bool File_Replace(const char* gamePath, const void* data, size_t size, std::string* reason) {
+    return File_ReplaceNative(File_LayoutPath(gamePath, true), data, size, reason);
+}
+
+bool File_ReplaceNative(const std::string& target, const void* data, size_t size, std::string* reason) {
     auto fail = [reason](const char* why) {
         if (reason) *reason = why;
         return false;
     };
-    const std::string target = File_LayoutPath(gamePath, true);
     if (target.empty() || target.back() == '/') return fail("no file name");
     if (size && !data) return fail("nothing to write");
 

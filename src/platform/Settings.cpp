@@ -1,7 +1,9 @@
 // The settings text: reading and writing the "key = value" lines.
 #include "platform/Settings.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,63 +51,159 @@ bool ReadBinding(const std::string& key, const std::string& value, PBindings& b)
     return true;
 }
 
-std::string BindingLines(const PBindings& b) {
-    std::string text;
-    for (int a = 0; a < BIND_ACTIONS; ++a) {
-        text += std::string("keys_") + Bind_ActionName(a) + " = " + Bind_KeysText(b, a) + "\n";
-        text += std::string("pad_") + Bind_ActionName(a) + " = " + Bind_PadName(b.pad[a]) + "\n";
+// One key of the file: its name, how its value is read into the settings
+// (false: not a value of this key) and how it is written. A new setting is
+// one more row of Keys().
+struct SettingKey {
+    std::string name;
+    std::function<bool(const std::string& value, PSettings& s)> read;
+    std::function<std::string(const PSettings& s)> write;
+};
+
+const std::vector<SettingKey>& Keys() {
+    static const std::vector<SettingKey> keys = [] {
+        auto number = [](const char* name, int PSettings::*field, int lo, int hi) {
+            return SettingKey{name, [=](const std::string& v, PSettings& s) { return ReadInt(v, lo, hi, s.*field); },
+                              [=](const PSettings& s) { return std::to_string(s.*field); }};
+        };
+        std::vector<SettingKey> k;
+        k.push_back(number("music_volume", &PSettings::musicVolume, 0, 100));
+        k.push_back(number("sound_volume", &PSettings::soundVolume, 0, 100));
+        k.push_back({"fullscreen",
+                     [](const std::string& v, PSettings& s) {
+                         int flag = 0;
+                         if (!ReadInt(v, 0, 1, flag)) return false;
+                         s.fullscreen = flag != 0;
+                         return true;
+                     },
+                     [](const PSettings& s) { return std::string(s.fullscreen ? "1" : "0"); }});
+        k.push_back(number("window_scale", &PSettings::windowScale, 0, SETTINGS_MAX_SCALE));
+        for (int a = 0; a < BIND_ACTIONS; ++a) {
+            const std::string action = Bind_ActionName(a);
+            k.push_back({"keys_" + action,
+                         [action](const std::string& v, PSettings& s) {
+                             return ReadBinding("keys_" + action, v, s.bindings);
+                         },
+                         [a](const PSettings& s) { return Bind_KeysText(s.bindings, a); }});
+            k.push_back({"pad_" + action,
+                         [action](const std::string& v, PSettings& s) {
+                             return ReadBinding("pad_" + action, v, s.bindings);
+                         },
+                         [a](const PSettings& s) { return std::string(Bind_PadName(s.bindings.pad[a])); }});
+        }
+        return k;
+    }();
+    return keys;
+}
+
+// A line of the file, split: a key = value line has its key; comments,
+// blank lines and lines that are not key = value have none.
+struct Line {
+    std::string text;  // as in the file, without its line end
+    std::string key;
+    std::string value;
+    bool setting = false;
+};
+
+std::vector<Line> SplitLines(const std::string& text) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        Line line;
+        line.text = text.substr(start, end - start);
+        start = end + 1;
+        const std::string trimmed = Trim(line.text);
+        const size_t eq = trimmed.find('=');
+        if (!trimmed.empty() && trimmed[0] != '#' && eq != std::string::npos) {
+            line.key = Trim(trimmed.substr(0, eq));
+            line.value = Trim(trimmed.substr(eq + 1));
+            line.setting = !line.key.empty();
+        }
+        lines.push_back(line);
     }
-    return text;
+    return lines;
+}
+
+const SettingKey* FindKey(const std::string& name) {
+    for (const SettingKey& k : Keys())
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+// The settings the lines give over `base`, and the first line none of them
+// could take (0 when every line was fine).
+PSettings Read(const std::vector<Line>& lines, const PSettings& base, int* badLine, std::string* badText) {
+    PSettings s = base;
+    *badLine = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        const std::string trimmed = Trim(line.text);
+        bool ok = trimmed.empty() || trimmed[0] == '#';
+        if (line.setting) {
+            const SettingKey* key = FindKey(line.key);
+            PSettings tried = s;
+            ok = !key || key->read(line.value, tried);  // unknown keys are kept, unread
+            if (ok) s = tried;
+        }
+        if (!ok && !*badLine) {
+            *badLine = static_cast<int>(i) + 1;
+            *badText = trimmed;
+        }
+    }
+    return s;
 }
 
 }  // namespace
 
 bool Settings_Parse(const std::string& text, PSettings& out, std::string* why) {
-    PSettings s = out;
-    size_t start = 0;
-    int lineNo = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = Trim(text.substr(start, end - start));
-        start = end + 1;
-        ++lineNo;
-        if (line.empty() || line[0] == '#') continue;
-        const size_t eq = line.find('=');
-        bool ok = eq != std::string::npos;
-        if (ok) {
-            const std::string key = Trim(line.substr(0, eq));
-            const std::string value = Trim(line.substr(eq + 1));
-            int flag = 0;
-            ok = !key.empty();
-            if (key == "music_volume")
-                ok = ReadInt(value, 0, 100, s.musicVolume);
-            else if (key == "sound_volume")
-                ok = ReadInt(value, 0, 100, s.soundVolume);
-            else if (key == "window_scale")
-                ok = ReadInt(value, 0, SETTINGS_MAX_SCALE, s.windowScale);
-            else if (key == "fullscreen") {
-                if ((ok = ReadInt(value, 0, 1, flag))) s.fullscreen = flag != 0;
-            } else if (ok)
-                ok = ReadBinding(key, value, s.bindings);
-        }
-        if (!ok) {
-            if (why) *why = "line " + std::to_string(lineNo) + " is not a setting: " + line;
-            return false;
-        }
-    }
+    int bad = 0;
+    std::string badText;
+    PSettings s = Read(SplitLines(text), out, &bad, &badText);
+    bool ok = bad == 0;
+    if (!ok && why) *why = "line " + std::to_string(bad) + " is not a setting: " + badText + " (that line is not used)";
     if (!Bind_IsValid(s.bindings)) {
-        if (why) *why = "the keys give one key or button to two actions, or an action none";
-        return false;
+        // Keys are checked as a whole: a clash costs the keys, not the rest.
+        s.bindings = out.bindings;
+        if (!Bind_IsValid(s.bindings)) s.bindings = Bind_Defaults();
+        if (ok && why) *why = "the keys give one key or button to two actions, or an action none (the keys are not used)";
+        ok = false;
     }
+    const bool started = out.started;
     out = s;
-    return true;
+    out.started = started;
+    return ok;
 }
 
 std::string Settings_Format(const PSettings& s) {
-    return "# Vornix settings, rewritten by the game when they change.\n"
-           "music_volume = " + std::to_string(s.musicVolume) + "\n" +
-           "sound_volume = " + std::to_string(s.soundVolume) + "\n" +
-           "fullscreen = " + (s.fullscreen ? "1" : "0") + "\n" +
-           "window_scale = " + std::to_string(s.windowScale) + "\n" + BindingLines(s.bindings);
+    std::string text = "# Vornix settings, rewritten by the game when they change.\n";
+    for (const SettingKey& k : Keys()) text += k.name + " = " + k.write(s) + "\n";
+    return text;
+}
+
+std::string Settings_Update(const std::string& text, const PSettings& settings) {
+    if (text.empty()) return Settings_Format(settings);
+    std::vector<Line> lines = SplitLines(text);
+    // What the file gives now, key by key: only where the settings differ
+    // from that is a line changed (the last of its key), or one added.
+    int bad = 0;
+    std::string badText;
+    const PSettings given = Read(lines, PSettings(), &bad, &badText);
+    std::vector<std::string> added;
+    for (const SettingKey& k : Keys()) {
+        const std::string want = k.write(settings);
+        if (k.write(given) == want) continue;
+        Line* last = nullptr;
+        for (Line& line : lines)
+            if (line.setting && line.key == k.name) last = &line;
+        if (last)
+            last->text = k.name + " = " + want;
+        else
+            added.push_back(k.name + " = " + want);
+    }
+    std::string out;
+    for (const Line& line : lines) out += line.text + "\n";
+    for (const std::string& line : added) out += line + "\n";
+    return out;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The desktop program's settings file: plain "key = value" lines, '#'
-// comments, unknown keys ignored. A damaged file is ignored as a whole (the
-// defaults are used, with a warning); a missing one is no news. Writes go to
-// a temporary file beside it that is then renamed over it, so a crash never
-// leaves half a file. The headless driver never uses this.
+// comments, unknown keys ignored. A line that cannot be used costs that line
+// only (with a warning naming it); a missing file is no news. A rewrite
+// changes only the lines whose values changed, and replaces the file (or,
+// when it is a link, the file it leads to) in one step, so a crash never
+// leaves half a file.
 #include <string>
 
 #include "platform/Bindings.h"
@@ -33,16 +34,28 @@ constexpr int SETTINGS_MAX_SCALE = 16;
 // that is unset, empty or not absolute; empty when there is no home either.
 std::string Settings_Path();
 
-// Reads text into out. False when a line is neither blank, a comment nor
-// "key = value", or a known key has a value outside its range; out is then
-// left as it was and why says which line.
+// Reads text into out, over what out holds. A line that is neither blank,
+// a comment nor "key = value", or a known key's value out of its range,
+// costs that line only (unknown keys are ignored); keys and buttons that
+// clash cost the keys only. False when something was not used; why then
+// names the first such line.
 bool Settings_Parse(const std::string& text, PSettings& out, std::string* why);
+// A whole new file of the settings.
 std::string Settings_Format(const PSettings& settings);
+// The file's text with the settings put in: only the lines of keys whose
+// values differ from what the text gives change (the last line of a key;
+// a key the text lacks is added at the end); comments, unknown keys, lines
+// that are not used and the order stay. Settings_Format for an empty text.
+std::string Settings_Update(const std::string& text, const PSettings& settings);
 
 // Loads the file at path into out (defaults where the file says nothing).
-// False when the file exists but is damaged or unreadable: out then holds
-// the defaults and warning says why. A missing file is true, with defaults.
+// False when the file exists but cannot be read, or has lines that cannot be
+// used: out then holds the defaults and what the usable lines say, and
+// warning says why. A missing file is true, with defaults.
 bool Settings_Load(const std::string& path, PSettings& out, std::string* warning);
-// Writes atomically, making the directories on the way (mode 0700). False
-// when it cannot; warning then says why and the old file, if any, stays.
+// Writes the settings into the file (Settings_Update of what it holds)
+// atomically, making the directories on the way (mode 0700); a file that is
+// a symbolic link is replaced at its target, which stays where it is.
+// False when it cannot; warning then says why and the old file, if any,
+// stays.
 bool Settings_Save(const std::string& path, const PSettings& settings, std::string* warning);

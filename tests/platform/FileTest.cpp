@@ -10,6 +10,7 @@
 
 #include "platform/File.h"
 #include "platform/FileTestHooks.h"
+#include "platform/Settings.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -236,4 +237,38 @@ TEST_F(FileTest, TheLayoutFollowsTheProgramNotTheCurrentDirectory) {
     File_UsePortableLayout();
     ASSERT_EQ(chdir(cwd), 0);
     if (xdg) setenv("XDG_DATA_HOME", oldXdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+// The player's first copy of the shipped table and the settings' rewrite
+// make their new file under a random name, exclusively: a link planted at
+// the names they once used (hiscores.dat.new, vornix.cfg.tmpPID) is never
+// followed.
+TEST_F(FileTest, NewFilesNeverGoThroughALinkPlantedAtATemporaryName) {
+    const std::string root = m_dir.Path() + "/";
+    for (const char* dir : {"given", "given/data", "xdg", "xdg/vornix", "cfg"})
+        ASSERT_EQ(mkdir((root + dir).c_str(), 0755), 0) << dir;
+    TempDir::Write(root + "given/data/hiscores.dat", "SHIPPED\t1\n");
+    TempDir::Write(root + "victim.txt", "not yours\n");
+    ASSERT_EQ(0, symlink((root + "victim.txt").c_str(), (root + "xdg/vornix/hiscores.dat.new").c_str()));
+    const std::string settings = root + "cfg/vornix.cfg";
+    ASSERT_EQ(0, symlink((root + "victim.txt").c_str(), (settings + ".tmp" + std::to_string(getpid())).c_str()));
+
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string oldXdg = xdg ? xdg : "";
+    setenv("XDG_DATA_HOME", (root + "xdg").c_str(), 1);
+    File_UseDesktopLayout((root + "given").c_str());
+    PFile table;
+    EXPECT_TRUE(table.Open("data\\hiscores.dat", "r"));
+    table.Close();
+    File_UsePortableLayout();
+    if (xdg) setenv("XDG_DATA_HOME", oldXdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(TempDir::Read(root + "xdg/vornix/hiscores.dat"), "SHIPPED\t1\n");
+
+    PSettings s;
+    s.musicVolume = 7;
+    std::string warning;
+    EXPECT_TRUE(Settings_Save(settings, s, &warning)) << warning;
+    EXPECT_NE(TempDir::Read(settings).find("music_volume = 7\n"), std::string::npos);
+
+    EXPECT_EQ(TempDir::Read(root + "victim.txt"), "not yours\n");
 }

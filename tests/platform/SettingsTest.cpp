@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/InputDevice.h"
 #include "support/TempDir.h"
@@ -46,8 +48,9 @@ TEST(SettingsTest, SaveThenLoadGivesTheSameSettingsInPlainLines) {
     ASSERT_TRUE(Settings_Save(path, louder, &warning)) << warning;
     EXPECT_TRUE(Settings_Load(path, back, &warning));
     EXPECT_EQ(back, louder);
-    struct stat st;
-    EXPECT_NE(stat((path + ".tmp" + std::to_string(long(getpid()))).c_str(), &st), 0);
+    // Replaced whole: nothing but the file beside it.
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_EQ(e.path().filename(), "vornix.cfg");
 }
 
 TEST(SettingsTest, ParseTakesKnownKeysAndIgnoresTheRest) {
@@ -82,38 +85,53 @@ TEST(SettingsTest, ParseTakesKnownKeysAndIgnoresTheRest) {
     EXPECT_EQ(s, Rebound());
 }
 
-TEST(SettingsTest, ADamagedFileIsIgnoredWholeWithAWarning) {
+TEST(SettingsTest, ALineThatCannotBeUsedCostsThatLineOnly) {
     TempDir dir;
     const struct {
         const char* name;
-        std::string bytes;
+        const char* line;  // between two good lines
+        bool keys;         // the line reads, but the keys it makes clash: the keys are not used
     } cases[] = {
-        {"a line without =", "music_volume = 35\nloud\n"},
-        {"a volume above 100", "music_volume = 101\n"},
-        {"a negative volume", "sound_volume = -1\n"},
-        {"not a number", "sound_volume = half\n"},
-        {"trailing junk", "music_volume = 35 %\n"},
-        {"fullscreen neither 0 nor 1", "fullscreen = yes\n"},
-        {"a scale too large", "window_scale = 99\n"},
-        {"an empty key", " = 3\n"},
-        {"a key given to two actions", "keys_up = LEFT NONE\n"},
-        {"an action left without a key", "keys_pause = NONE NONE\n"},
-        {"a key the game keeps for itself", "keys_left = F1 NONE\n"},
-        {"a key name the game does not know", "keys_left = LEFTY NONE\n"},
-        {"one key only", "keys_left = LEFT\n"},
-        {"a button given to two actions", "pad_back = A\n"},
-        {"a button the game does not know", "pad_left = TRIGGER\n"},
-        {"binary junk", std::string("music_volume = 35\n\0\x01\xff", 21)},
-        {"far too long for a settings file", std::string(5000, '#')},
+        {"a line without =", "loud", false},
+        {"a volume above 100", "music_volume = 101", false},
+        {"a negative volume", "music_volume = -1", false},
+        {"not a number", "music_volume = half", false},
+        {"trailing junk", "music_volume = 60%", false},
+        {"fullscreen neither 0 nor 1", "fullscreen = yes", false},
+        {"a scale too large", "window_scale = 99", false},
+        {"an empty key", "= 3", false},
+        {"a key the game keeps for itself", "keys_left = F1 NONE", false},
+        {"a key name the game does not know", "keys_left = LEFTY NONE", false},
+        {"a button the game does not know", "pad_left = TRIGGER", false},
+        {"a key given to two actions", "keys_up = LEFT NONE", true},
+        {"an action left without a key", "keys_pause = NONE NONE", true},
+        {"a button given to two actions", "pad_back = A", true},
     };
+    PSettings want;
+    want.soundVolume = 0;
+    want.windowScale = 2;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir::Write(dir.File("vornix.cfg"), c.bytes);
+        TempDir::Write(dir.File("vornix.cfg"), std::string("sound_volume = 0\n") + c.line + "\nwindow_scale = 2\n");
         PSettings s = Changed();
         std::string warning;
         EXPECT_FALSE(Settings_Load(dir.File("vornix.cfg"), s, &warning));
-        EXPECT_EQ(s, PSettings()) << "the defaults, not part of the file";
+        EXPECT_EQ(s, want) << "the other lines are used";
         EXPECT_NE(warning.find(dir.File("vornix.cfg")), std::string::npos) << warning;
+        if (c.keys) {
+            EXPECT_NE(warning.find("the keys are not used"), std::string::npos) << warning;
+        } else {
+            EXPECT_NE(warning.find(std::string("line 2 is not a setting: ") + c.line), std::string::npos) << warning;
+        }
+    }
+    // What is not a settings file at all is ignored whole.
+    for (const std::string& bytes : {std::string("music_volume = 35\n\0\x01\xff", 21), std::string(5000, '#')}) {
+        TempDir::Write(dir.File("vornix.cfg"), bytes);
+        PSettings s = Changed();
+        std::string warning;
+        EXPECT_FALSE(Settings_Load(dir.File("vornix.cfg"), s, &warning));
+        EXPECT_EQ(s, PSettings()) << bytes.size();
+        EXPECT_NE(warning.find("using the defaults"), std::string::npos) << warning;
     }
     // A directory where the file should be is no file either.
     mkdir(dir.File("dir.cfg").c_str(), 0700);
@@ -127,6 +145,62 @@ TEST(SettingsTest, ADamagedFileIsIgnoredWholeWithAWarning) {
     EXPECT_TRUE(Settings_Load(dir.File("missing.cfg"), s, &warning));
     EXPECT_EQ(s, PSettings());
     EXPECT_TRUE(warning.empty());
+}
+
+TEST(SettingsTest, ARewriteChangesOnlyTheLinesWhoseValuesChanged) {
+    TempDir dir;
+    const std::string mine =
+        "# my settings, kept by my dotfiles\n"
+        "colour = blue\n"
+        "window_scale = 2\n"
+        "\n"
+        "music_volume = 60%\n"
+        "fullscreen=1   # as I like it\n"
+        "keys_left = LEFT A\n";
+    const struct {
+        const char* name;
+        void (*change)(PSettings&);
+        const char* file;
+    } cases[] = {
+        {"nothing changed", [](PSettings&) {}, nullptr},
+        {"the window", [](PSettings& s) { s.fullscreen = false; },
+         "# my settings, kept by my dotfiles\ncolour = blue\nwindow_scale = 2\n\nmusic_volume = 60%\n"
+         "fullscreen = 0\nkeys_left = LEFT A\n"},
+        // The line that could not be used stays until the value it stood for changes.
+        {"the music", [](PSettings& s) { s.musicVolume = 40; },
+         "# my settings, kept by my dotfiles\ncolour = blue\nwindow_scale = 2\n\nmusic_volume = 40\n"
+         "fullscreen=1   # as I like it\nkeys_left = LEFT A\n"},
+        {"a key the file lacks", [](PSettings& s) { s.soundVolume = 10; },
+         "# my settings, kept by my dotfiles\ncolour = blue\nwindow_scale = 2\n\nmusic_volume = 60%\n"
+         "fullscreen=1   # as I like it\nkeys_left = LEFT A\nsound_volume = 10\n"},
+    };
+    for (const bool linked : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (linked ? ", through a link" : ""));
+            // A dotfile manager's link: the file it leads to is the one replaced.
+            const std::string path = dir.File("vornix.cfg");
+            const std::string real = linked ? dir.File("dotfiles/vornix.cfg") : path;
+            unlink(path.c_str());
+            if (linked) {
+                mkdir(dir.File("dotfiles").c_str(), 0700);
+                ASSERT_EQ(0, symlink("dotfiles/vornix.cfg", path.c_str()));
+            }
+            TempDir::Write(real, mine);
+            PSettings s;
+            std::string warning;
+            Settings_Load(path, s, &warning);
+            EXPECT_EQ(s.windowScale, 2);
+            c.change(s);
+            ASSERT_TRUE(Settings_Save(path, s, &warning)) << warning;
+            EXPECT_EQ(TempDir::Read(real), c.file ? c.file : mine);
+            struct stat st;
+            ASSERT_EQ(0, lstat(path.c_str(), &st));
+            EXPECT_EQ(linked, S_ISLNK(st.st_mode)) << "the link stays a link";
+            PSettings back;
+            Settings_Load(path, back, &warning);
+            EXPECT_EQ(back, s);
+        }
+    }
 }
 
 TEST(SettingsTest, AnUnwritableDirectoryFailsTheSaveWithAWarningOnly) {

@@ -2,6 +2,8 @@
 // and its reading and atomic writing.
 #include "platform/Settings.h"
 
+#include "platform/File.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,17 +26,6 @@ bool MakeParents(const std::string& path) {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
         const std::string dir = path.substr(0, at);
         if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
     }
     return true;
 }
@@ -85,15 +76,62 @@ bool Settings_Load(const std::string& path, PSettings& out, std::string* warning
     }
     close(fd);
     // The file was there: the player has started the game before.
-    if (why.empty() && Settings_Parse(text, out, &why)) {
-        out.started = true;
-        return true;
-    }
-    out = PSettings();
     out.started = true;
-    if (warning) *warning = path + " is damaged (" + why + "); using the defaults";
+    if (!why.empty()) {
+        if (warning) *warning = path + " is damaged (" + why + "); using the defaults";
+        return false;
+    }
+    // A line that cannot be used costs that line only.
+    if (Settings_Parse(text, out, &why)) return true;
+    if (warning) *warning = path + ": " + why;
     return false;
 }
+
+namespace {
+// The text of the settings file now, when it is one that can be read (a
+// link is read through); empty otherwise.
+std::string CurrentText(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";
+    struct stat st;
+    std::string text;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes) {
+        char buf[kMaxFileBytes + 1];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || text.size() + size_t(n) > size_t(kMaxFileBytes)) {
+                text.clear();
+                break;
+            }
+            text.append(buf, size_t(n));
+        }
+    }
+    close(fd);
+    if (text.find('\0') != std::string::npos) text.clear();
+    return text;
+}
+
+// Where a write of path goes: the file itself, or, for a symbolic link (a
+// dotfile manager's), the file it leads to, followed link by link.
+std::string WriteTarget(std::string path) {
+    for (int hops = 0; hops < 16; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        char target[4096];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) return path;
+        target[n] = '\0';
+        if (target[0] == '/') {
+            path = target;
+        } else {
+            const size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+    }
+    return path;  // a loop: the replace refuses the link it ends at
+}
+}  // namespace
 
 bool Settings_Save(const std::string& path, const PSettings& settings, std::string* warning) {
     if (path.empty()) {
@@ -104,22 +142,12 @@ bool Settings_Save(const std::string& path, const PSettings& settings, std::stri
         if (warning) *warning = ErrorText("cannot make the directory for", path);
         return false;
     }
-    const std::string temp = path + ".tmp" + std::to_string(long(getpid()));
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (warning) *warning = ErrorText("cannot write", temp);
-        return false;
-    }
-    bool ok = WriteAll(fd, Settings_Format(settings)) && fsync(fd) == 0;
-    if (!ok && warning) *warning = ErrorText("cannot write", temp);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        if (warning) *warning = ErrorText("cannot write", temp);
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        if (warning) *warning = ErrorText("cannot replace", path);
-    }
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    const std::string target = WriteTarget(path);
+    const std::string text = Settings_Update(CurrentText(target), settings);
+    // The table's safe replace: a random name made exclusively beside the
+    // target, never through a link, flushed, renamed over it.
+    std::string reason;
+    if (File_ReplaceNative(target, text.data(), text.size(), &reason)) return true;
+    if (warning) *warning = "cannot write " + target + ": " + reason;
+    return false;
 }

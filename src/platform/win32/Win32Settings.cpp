@@ -60,13 +60,14 @@ bool Settings_Load(const std::string& path, PSettings& out, std::string* warning
     }
     CloseHandle(file);
     // The file was there: the player has started the game before.
-    if (why.empty() && Settings_Parse(text, out, &why)) {
-        out.started = true;
-        return true;
-    }
-    out = PSettings();
     out.started = true;
-    if (warning) *warning = path + " is damaged (" + why + "); using the defaults";
+    if (!why.empty()) {
+        if (warning) *warning = path + " is damaged (" + why + "); using the defaults";
+        return false;
+    }
+    // A line that cannot be used costs that line only.
+    if (Settings_Parse(text, out, &why)) return true;
+    if (warning) *warning = path + ": " + why;
     return false;
 }
 
