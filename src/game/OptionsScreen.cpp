@@ -71,10 +71,15 @@ void COptionsScreen::Load(CDisplay* display, CBitmapFont* font, CKeyboard* keybo
     m_pPlay = play;
 }
 
+void COptionsScreen::StopWaiting() {
+    m_bWaiting = false;
+    Bind_SetPadCapture(false);
+}
+
 void COptionsScreen::Open() {
     m_nRow = 0;
     m_nColumn = 0;
-    m_bWaiting = false;
+    StopWaiting();
     m_bRefused = false;
     m_bLeave = false;
 }
@@ -103,19 +108,9 @@ void COptionsScreen::Activate(int row, int column) {
     m_bRefused = false;
     if (IsActionRow(row)) {
         m_nColumn = column;
-        if (column == COLUMN_PAD) {
-            // A controller's button is chosen in turn: every button, then none.
-            PBindings b = Bind_Get();
-            const int action = row - ROW_FIRST_ACTION;
-            int next = b.pad[action] + 1;
-            if (next >= PAD_BUTTONS) next = PAD_NONE;
-            Bind_AssignPad(b, action, next);
-            Bind_Set(b);
-            Prefs_SaveBindings();
-            Click();
-        } else {
-            m_bWaiting = true;
-        }
+        m_bWaiting = true;
+        // The controller's buttons read as keys of their own meanwhile.
+        if (column == COLUMN_PAD) Bind_SetPadCapture(true);
         return;
     }
     switch (row) {
@@ -129,10 +124,30 @@ void COptionsScreen::Activate(int row, int column) {
     }
 }
 
+void COptionsScreen::TakeButton() {
+    for (int key = 0; key < KEY_COUNT; ++key) {
+        if (!m_pKeyboard->IsRawKeyPressed(key, 0)) continue;
+        const int button = Bind_PadFromCaptureKey(KeyScanCode(key));
+        if (button == PAD_NONE) continue;
+        PBindings b = Bind_Get();
+        Bind_AssignPad(b, m_nRow - ROW_FIRST_ACTION, button);
+        Bind_Set(b);
+        Prefs_SaveBindings();
+        StopWaiting();
+        Click();
+        return;
+    }
+}
+
 void COptionsScreen::TakeKey() {
-    // Escape keeps the old key; the keys are taken as the keyboard read them.
+    // Escape keeps the old key (or button); the keys are taken as the
+    // keyboard read them.
     if (m_pKeyboard->IsRawKeyPressed(KEY_ESCAPE, 0)) {
-        m_bWaiting = false;
+        StopWaiting();
+        return;
+    }
+    if (m_nColumn == COLUMN_PAD) {
+        TakeButton();
         return;
     }
     for (int key = 0; key < KEY_COUNT; ++key) {
@@ -144,7 +159,7 @@ void COptionsScreen::TakeKey() {
         }
         Bind_Set(b);
         Prefs_SaveBindings();
-        m_bWaiting = false;
+        StopWaiting();
         m_bRefused = false;
         Click();
         return;
@@ -175,7 +190,7 @@ bool COptionsScreen::Update() {
     if (!m_pKeyboard) return true;
     if (m_bWaiting) {
         TakeKey();
-        if (m_pMouse && m_pMouse->IsButtonPressed(0, 0)) m_bWaiting = false;
+        if (m_pMouse && m_pMouse->IsButtonPressed(0, 0)) StopWaiting();
         return false;
     }
     if (Pressed(m_pKeyboard, KEY_F1) || Pressed(m_pKeyboard, KEY_ESCAPE)) return true;
@@ -279,7 +294,10 @@ void COptionsScreen::Draw() const {
     m_pFont->DrawString(kLabelX, 386, "W A S D AND I J K L STEER TOO");
     m_pFont->DrawString(kLabelX, 404, "F11 FULL SCREEN  F12 SCREENSHOT");
     const char* help = "RETURN CHANGES  ESCAPE LEAVES";
-    if (m_bWaiting) help = m_bRefused ? "THAT KEY STAYS  PRESS ANOTHER" : "PRESS THE NEW KEY  ESCAPE KEEPS IT";
+    if (m_bWaiting && m_nColumn == COLUMN_PAD)
+        help = "PRESS A NEW BUTTON  ESCAPE KEEPS IT";
+    else if (m_bWaiting)
+        help = m_bRefused ? "THAT KEY STAYS  PRESS ANOTHER" : "PRESS THE NEW KEY  ESCAPE KEEPS IT";
     m_pFont->DrawString(kLabelX, 422, help);
     if (m_pMouse) m_pMouse->Draw();
 }

@@ -48,6 +48,8 @@ private:
     void Step(int row, int side);  // side -1 left / +1 right
     void Activate(int row, int column);
     void TakeKey();
+    void TakeButton();
+    void StopWaiting();
     void Click() const;
 
     CDisplay* m_pDisplay;

@@ -30,6 +30,12 @@ constexpr const char* kPadNames[PAD_BUTTONS] = {
 };
 
 PBindings g_bindings = Bind_Defaults();
+bool g_padCapture = false;
+
+constexpr uint8_t kCaptureKeys[PAD_BUTTONS] = {
+    SC_F2, SC_F3, SC_F4, SC_F5, SC_F6, SC_F7, SC_F8, SC_F9, SC_F10,
+    SC_NUMPAD1, SC_NUMPAD2, SC_NUMPAD3, SC_NUMPAD4, SC_NUMPAD5, SC_NUMPAD6,
+};
 
 bool IsReserved(int sc) { return sc == SC_F1 || sc == SC_F11 || sc == SC_F12 || sc == SC_LMENU || sc == SC_TAB; }
 
@@ -114,7 +120,22 @@ void Bind_Translate(const PBindings& b, const uint8_t in[256], uint8_t out[256])
             if (b.keys[a][s] && (in[b.keys[a][s]] & 0x80)) out[SlotKey(a, s)] = 0x80;
 }
 
+void Bind_SetPadCapture(bool on) { g_padCapture = on; }
+
+int Bind_PadCaptureKey(int button) { return button >= 0 && button < PAD_BUTTONS ? kCaptureKeys[button] : 0; }
+
+int Bind_PadFromCaptureKey(int scanCode) {
+    for (int i = 0; i < PAD_BUTTONS; ++i)
+        if (scanCode != 0 && kCaptureKeys[i] == scanCode) return i;
+    return PAD_NONE;
+}
+
 void Bind_PadKeys(const PBindings& b, uint32_t held, uint8_t state[256]) {
+    if (g_padCapture) {
+        for (int i = 0; i < PAD_BUTTONS; ++i)
+            if (held & (1u << i)) state[kCaptureKeys[i]] = 0x80;
+        return;
+    }
     auto press = [&](int action) {
         if (const uint8_t key = FirstKey(b, action)) state[key] = 0x80;
     };

@@ -54,6 +54,14 @@ void Bind_Translate(const PBindings& b, const uint8_t in[256], uint8_t out[256])
 // Back opens the options (F1), and the stick steers.
 void Bind_PadKeys(const PBindings& b, uint32_t held, uint8_t state[256]);
 
+// While the options screen waits for a new controller button, each held
+// button reads as a key of its own instead (F2 ... F10, then keypad 1 ... 6),
+// so a recording holds it as it holds any key and its replay takes the same
+// button; the stick reads as nothing.
+void Bind_SetPadCapture(bool on);
+int Bind_PadCaptureKey(int button);          // the scan code; 0 for none
+int Bind_PadFromCaptureKey(int scanCode);    // the button, or PAD_NONE
+
 // Names: "left" ... "back"; "LEFT" ... "BACK" on screen; the key table's
 // names of keys ("NONE" for 0); controller buttons ("DPAD_LEFT", "NONE").
 const char* Bind_ActionName(int action);

@@ -110,5 +110,18 @@ TEST(Bindings, ControllerButtonsStandForTheirActionsFirstKey) {
             if (state[i] & 0x80) keys.push_back(i);
         EXPECT_EQ(keys, c.keys) << "held " << c.held;
     }
+    // Waiting for a new button, each reads as a key of its own, and back.
+    Bind_SetPadCapture(true);
+    uint8_t state[256] = {};
+    Bind_PadKeys(b, 1u << PAD_B | 1u << PAD_LEFTSHOULDER | PAD_STICK_LEFT, state);
+    Bind_SetPadCapture(false);
+    std::vector<int> keys;
+    for (int i = 0; i < 256; ++i)
+        if (state[i] & 0x80) keys.push_back(i);
+    ASSERT_EQ(keys.size(), 2u) << "the two buttons, and not the stick";
+    std::vector<int> buttons;
+    for (int key : keys) buttons.push_back(Bind_PadFromCaptureKey(key));
+    EXPECT_EQ(buttons, (std::vector<int>{PAD_B, PAD_LEFTSHOULDER}));
+    EXPECT_EQ(Bind_PadFromCaptureKey(SC_Q), PAD_NONE);
 }
 }  // namespace

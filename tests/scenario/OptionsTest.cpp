@@ -153,6 +153,21 @@ TEST(Options, ANewLeftKeySteersAndTheOldOneNoLonger) {
     }
 }
 
+TEST(Options, ANewControllerButtonIsTakenByPressingIt) {
+    REQUIRE_DATA();
+    Scenario s;
+    // Left's button column; the controller's A, as a waiting screen reads it
+    // (and a recording holds it): A was Start's, so Start takes the d-pad's left.
+    Script opt;
+    opt.Tap("F1").Tap("DOWN", kLeftRow).Tap("RIGHT", 2).Tap("RETURN").Tap("F2").Tap("ESCAPE");
+    const RunResult r = s.Run(opt.text, Passes(opt.pass + 5) + " --settings settings.cfg");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string saved = ReadText(s.Dir() + "/settings.cfg");
+    EXPECT_NE(saved.find("pad_left = A\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("pad_start = DPAD_LEFT\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("keys_left = LEFT NONE\n"), std::string::npos) << "the keys stay: " << saved;
+}
+
 TEST(Options, AKeyUsedElsewhereIsSwappedAndTheFileKeepsItForTheNextRun) {
     REQUIRE_DATA();
     Scenario s;

@@ -176,7 +176,7 @@ class Browser:
         # code: (key, Windows virtual key code)
         "Enter": ("Enter", 13), "Escape": ("Escape", 27), "Space": (" ", 32), "Backspace": ("Backspace", 8),
         "ArrowLeft": ("ArrowLeft", 37), "ArrowUp": ("ArrowUp", 38), "ArrowRight": ("ArrowRight", 39),
-        "ArrowDown": ("ArrowDown", 40), "Tab": ("Tab", 9), "F11": ("F11", 122),
+        "ArrowDown": ("ArrowDown", 40), "Tab": ("Tab", 9), "F11": ("F11", 122), "F12": ("F12", 123),
     }
 
     def key_event(self, kind, code):

@@ -278,6 +278,14 @@ def part_real_input(args, out, b, site, colour):
               "before any key the sound waits (state %s)" % b.evaluate("window.vornixAudio.state"))
         b.screenshot(os.path.join(out, "real-1-title.png"))
 
+        b.press("F12", after=0.3)
+        downloads = b.evaluate("window.vornixDownloads || []")
+        check(len(downloads) == 1 and downloads[0]["name"].startswith("vornix_")
+              and downloads[0]["name"].endswith(".png"), "F12 offers the frame as a PNG download (%s)"
+              % [d["name"] for d in downloads])
+        shot = read_png(base64.b64decode(downloads[0]["png"]))
+        check(shot[0] == 640 and shot[1] == 480, "the download is the 640 x 480 frame")
+
         b.press("Enter")
         deadline = time.time() + 10
         while find_colour(b, PLAYER_START, colour)[1] < 20:

@@ -68,6 +68,7 @@ void Headless_ResetAudio() {
     Prefs_Init(PPrefs());
     Snd_SetVolumes(100, 100);
     Bind_Set(Bind_Defaults());
+    Bind_SetPadCapture(false);
 }
 
 void Headless_AdvanceAudio(uint64_t ms) {

@@ -434,10 +434,16 @@ mergeInto(LibraryManager.library, {
   },
 
   vxDownload: function(name, bytes, size) {
-    var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'image/png'});
+    var data = HEAPU8.slice(bytes, bytes + size);
+    var blob = new Blob([data], {type: 'image/png'});
     var link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = UTF8ToString(name);
+    // What was offered, for the page's tests: the name and the bytes.
+    var chunks = [];
+    for (var i = 0; i < data.length; i += 0x8000)
+      chunks.push(String.fromCharCode.apply(null, data.subarray(i, i + 0x8000)));
+    (window.vornixDownloads = window.vornixDownloads || []).push({name: link.download, png: btoa(chunks.join(''))});
     document.body.appendChild(link);
     link.click();
     link.remove();
