@@ -1149,6 +1149,9 @@ def comforts_run(s):
     s.key("Return")
     wait_geometry("full screen from the options", lambda g: g[2:] == (SCREEN_W, SCREEN_H))
     wait_settings("fullscreen = 1")
+    # The switch moves the window and its focus: the next key once it shows.
+    s.wait_for("the options full screen", options_shown, 5)
+    time.sleep(0.5)
     s.key("Return")
     wait_geometry("a window again", lambda g: g[2:] == (LOGICAL_W, LOGICAL_H))
     wait_settings("fullscreen = 0")
