@@ -315,3 +315,36 @@ TEST(Script, ABadTableLineIsRefusedWithItsLine) {
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(h.table[0].name, longName);
 }
+
+TEST(Script, TheHeaderCarriesThePlayersKeysAndRefusesBadOnes) {
+    // What the recorder writes reads back as the same table; the defaults
+    // need no line at all.
+    EXPECT_EQ(Script_KeysLines(Bind_Defaults()), "");
+    PBindings keys = Bind_Defaults();
+    ASSERT_TRUE(Bind_AssignKey(keys, BIND_LEFT, 0, SC_UP));  // Up takes LEFT
+    ASSERT_TRUE(Bind_AssignKey(keys, BIND_BACK, 1, SC_BACK));
+    const std::string lines = Script_KeysLines(keys);
+    EXPECT_EQ(lines, "0 keys left UP NONE\n0 keys up LEFT NONE\n0 keys back ESCAPE BACK\n");
+    ScriptHeader header;
+    ASSERT_TRUE(Parse(lines + "1 down UP\n", &header).ok);
+    EXPECT_TRUE(header.hasKeys);
+    EXPECT_EQ(header.keys, keys);
+
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"0 keys jump A NONE\n", "line 1: 'jump' is not an action"},
+        {"0 keys left A\n", "line 1: keys takes an action and two keys"},
+        {"0 keys left A NONE\n0 keys left B NONE\n", "line 2: a second keys line for left"},
+        {"0 keys left F12 NONE\n", "line 1: the keys of left are not two key names"},
+        {"0 keys left LEFTY NONE\n", "line 1: the keys of left are not two key names"},
+        {"0 keys left UP NONE\n", "line 1: the keys lines give one key to two actions"},
+        {"0 keys pause NONE NONE\n", "line 1: the keys lines give one key to two actions, or an action none"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.text);
+        EXPECT_FALSE(p.ok) << c.text;
+        EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << c.text << " gave: " << p.error;
+    }
+}

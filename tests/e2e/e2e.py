@@ -1195,6 +1195,10 @@ def comforts_run(s):
     s.key("Escape")
     expect_normal_end(s, "Escape on the title")
 
+    s.begin("a normal start says nothing")
+    if s.game_log():
+        raise Failure("the game wrote on a normal start: %r" % s.game_log())
+
     s.begin("the game saw its pointer exactly where the system's was")
     lines = [json.loads(line) for line in read_lines(trace)]
     if not any(t["mouse"] == list(target) for t in lines):
@@ -1209,7 +1213,10 @@ def comforts_run(s):
     script = os.path.join(s.dir, "shot.rec")
     with open(script, "w") as f:
         f.write(text + "%s shot f12\n" % presses[0])
-    replay(s, TABLE_1, script, os.path.join(s.dir, "replay.jsonl"))
+    again = replay(s, TABLE_1, script, os.path.join(s.dir, "replay.jsonl"))
+    game = read_lines(trace)
+    if game != again:
+        raise Failure("the replay of a game with the options differs: " + first_difference(game, again))
     taken = read_png(os.path.join(shots_dir, shots[0]))
     headless = read_png(os.path.join(s.dir, "f12.png"))
     if taken != headless:

@@ -168,6 +168,28 @@ TEST(Options, ANewControllerButtonIsTakenByPressingIt) {
     EXPECT_NE(saved.find("keys_left = LEFT NONE\n"), std::string::npos) << "the keys stay: " << saved;
 }
 
+TEST(Options, ARecordingPlaysWithItsOwnKeysWhateverTheMachinesAre) {
+    REQUIRE_DATA();
+    Scenario s;
+    // This machine steers left with Q; the recording was played with A.
+    {
+        std::ofstream cfg(s.Dir() + "/settings.cfg");
+        cfg << "keys_left = Q NONE\n";
+    }
+    Script plain;
+    const int play = plain.StartGame();
+    for (const char* key : {"A", "Q"}) {
+        SCOPED_TRACE(key);
+        const std::string script = "0 keys left A NONE\n" + plain.text + Down(play + 4, key);
+        const RunResult r = s.Run(script, Passes(play + 40) + " --settings settings.cfg");
+        ASSERT_EQ(r.trace.size(), size_t(play + 40)) << r.err;
+        if (std::string(key) == "A")
+            EXPECT_LT(At(r, play + 40).player[0], 310) << "the recording's key does not steer";
+        else
+            EXPECT_EQ(At(r, play + 40).player[0], 310) << "the machine's key steers a recording";
+    }
+}
+
 TEST(Options, AKeyUsedElsewhereIsSwappedAndTheFileKeepsItForTheNextRun) {
     REQUIRE_DATA();
     Scenario s;
