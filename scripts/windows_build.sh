@@ -22,6 +22,6 @@ mkdir -p "$win"
 "$native/mkassets" --icons "$win/icons" >/dev/null
 
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DVX_WIN_ICONS="$PWD/$win/icons" >/dev/null
+    -DVX_WIN_ICONS="$PWD/$win/icons" -DVX_WIN_DATA="$PWD/$win/data" >/dev/null
 cmake --build "$win" -j "$jobs"
-echo "windows build: the programs are in $win/"
+echo "windows build: the programs and packages are in $win/"

@@ -40,6 +40,19 @@ game_status=0
 if [ "$game_status" -ne 0 ] && [ "$game_status" -ne 77 ]; then
     status=1
 fi
+# The zip and the installer (made where makensis is installed).
+version="$(sed -n 's/^project(Vornix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+setup="$win/vornix-$version-win64-setup.exe"
+if [ ! -f "$setup" ]; then
+    echo "SKIPPED: the installer test needs makensis (Debian package nsis)"
+else
+    package_status=0
+    "$py" tests/windows/packages_under_wine.py --zip "$win/vornix-$version-win64.zip" --setup "$setup" \
+        --prefix "$prefix" --out "$out/packages" || package_status=$?
+    if [ "$package_status" -ne 0 ] && [ "$package_status" -ne 77 ]; then
+        status=1
+    fi
+fi
 WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
     echo "FAILED: the Windows tests (see above)"

@@ -282,6 +282,23 @@ def missing(args, xvfb):
     print("ok missing: a message box (window %s), the message names data\\title.bmp, status 1" % box)
 
 
+def cli(args, xvfb):
+    """The desktop's command line: the version, the help in the console it was
+    started from (naming where the scores are kept), a bad option."""
+    app = make_app(args, "cli")
+    cases = [(["--version"], 0, "Vornix 1.0"), (["--help"], 0, "AppData\\Roaming\\Vornix\\hiscores.dat"),
+             (["--scale", "0"], 2, "--scale needs 1 to 16"), (["--bogus"], 2, "--bogus is not an option")]
+    for options, want_status, words in cases:
+        result = subprocess.run([wine.WINE, os.path.join(app, "vornix.exe")] + options, cwd=args.out,
+                                env=wine.wine_env(args.prefix), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                timeout=60)
+        out = result.stdout.decode(errors="replace")
+        if result.returncode != want_status or words not in out:
+            raise Failure("%s: status %d (not %d) or no '%s' in: %s"
+                          % (" ".join(options), result.returncode, want_status, words, out))
+    print("ok cli: --version, --help (with the scores' place), a bad value and a bad option (status 2)")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for name in ("--exe", "--data", "--headless", "--prefix", "--out"):
@@ -303,7 +320,7 @@ def main():
         return 77
     failed = 0
     try:
-        for step in (play, missing):
+        for step in (cli, play, missing):
             try:
                 step(args, xvfb)
             except Failure as e:
