@@ -168,6 +168,29 @@ function(vx_test name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_BINARY_DIR="${CMAKE_BINARY_DIR}" VX_RUN_DIR="${VX_RUN_DIR}")
+  # The canary home (below) through a launcher: the discovered tests' list
+  # of properties cannot carry a list such as the environment.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${VX_TEST_HOME_ENV}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${VX_RUN_DIR} DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600)
+    PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED home_canary)
+endfunction()
+
+# The home every test runs with: a canary (tests/home_canary.py) that a test
+# reading or writing the player's files would change, checked after the run.
+# A test that runs a game gives it scratch directories of its own; this is
+# what it would touch if it forgot.
+set(VX_TEST_HOME ${CMAKE_BINARY_DIR}/canary-home)
+set(VX_TEST_HOME_ENV
+  "HOME=${VX_TEST_HOME};XDG_CONFIG_HOME=${VX_TEST_HOME}/.config;XDG_DATA_HOME=${VX_TEST_HOME}/.local/share")
+
+# vx_guard_home(): every test added so far in the calling directory (other
+# than the canary's own) runs with the canary home and after its set-up.
+function(vx_guard_home)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t ${tests})
+    if(NOT t MATCHES "^home_canary_")
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT ${VX_TEST_HOME_ENV})
+      set_property(TEST ${t} APPEND PROPERTY FIXTURES_REQUIRED home_canary)
+    endif()
+  endforeach()
 endfunction()

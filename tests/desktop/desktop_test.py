@@ -82,7 +82,9 @@ def quiet_env(**extra):
 
 
 def run(cmd, env=None, cwd=None, timeout=30):
-    return subprocess.run(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    # The packagers' tools keep state in the home too (rpmbuild's ~/.rpmdb).
+    return subprocess.run(cmd, env=env or quiet_env(), cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=timeout)
 
 
 def expect(cond, message):

@@ -340,7 +340,8 @@ class Session:
             self.table_mtime = os.stat(self.hiscores).st_mtime_ns
         self.config = config or os.path.join(self.dir, "config")
         env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER=audio_driver, SDL_DISKAUDIOFILE=self.audio,
-                   XDG_CONFIG_HOME=self.config, HOME=self.dir, XDG_PICTURES_DIR=os.path.join(self.dir, "pictures"))
+                   XDG_CONFIG_HOME=self.config, HOME=self.dir, XDG_DATA_HOME=os.path.join(self.dir, "share"),
+                   XDG_PICTURES_DIR=os.path.join(self.dir, "pictures"))
         env.pop("SDL_VIDEODRIVER", None)
         self.log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([os.path.abspath(self.args.game)] + list(options), cwd=self.dir, env=env,
