@@ -1,10 +1,16 @@
 # The web build (emcmake cmake ...): the game on the web backend as a page in
 # ${CMAKE_BINARY_DIR}/site: index.html, vornix.js, vornix.wasm and
-# vornix.data (the game's data/, packaged). VX_WEB_DATA names the data
-# directory to package (made by a native mkassets).
+# vornix.data (the game's data/, packaged), each large file also gzipped,
+# the icons, the web app manifest and the offline worker. VX_WEB_DATA names
+# the data directory to package, VX_WEB_ICONS the icons (both made by a
+# native mkassets).
 set(VX_WEB_DATA "" CACHE PATH "The data/ directory to package with the page")
 if(NOT VX_WEB_DATA OR NOT EXISTS ${VX_WEB_DATA}/title.bmp)
   message(FATAL_ERROR "VX_WEB_DATA must name a generated data/ directory (got '${VX_WEB_DATA}')")
+endif()
+set(VX_WEB_ICONS "" CACHE PATH "The icons made by mkassets --icons")
+if(NOT VX_WEB_ICONS OR NOT EXISTS ${VX_WEB_ICONS}/vornix-256.png)
+  message(FATAL_ERROR "VX_WEB_ICONS must name a directory made by mkassets --icons (got '${VX_WEB_ICONS}')")
 endif()
 
 set(VX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
@@ -47,7 +53,7 @@ add_custom_command(OUTPUT ${VX_SITE_DIR}/vornix.data ${VX_SITE_DIR}/vornix-data.
 add_custom_target(vornix-web-data ALL DEPENDS ${VX_SITE_DIR}/vornix.data ${VX_SITE_DIR}/vornix-data.js)
 
 # The page around the game.
-set(VX_PAGE_FILES index.html page.js page.css)
+set(VX_PAGE_FILES index.html page.js page.css manifest.webmanifest)
 set(VX_PAGE_OUTPUTS)
 foreach(name ${VX_PAGE_FILES})
   add_custom_command(OUTPUT ${VX_SITE_DIR}/${name}
@@ -56,4 +62,30 @@ foreach(name ${VX_PAGE_FILES})
     VERBATIM)
   list(APPEND VX_PAGE_OUTPUTS ${VX_SITE_DIR}/${name})
 endforeach()
-add_custom_target(vornix-web-page ALL DEPENDS ${VX_PAGE_OUTPUTS})
+set(VX_SITE_ICONS)
+foreach(size 32 64 128 256)
+  add_custom_command(OUTPUT ${VX_SITE_DIR}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${VX_WEB_ICONS}/vornix-${size}.png ${VX_SITE_DIR}/icon-${size}.png
+    DEPENDS ${VX_WEB_ICONS}/vornix-${size}.png
+    VERBATIM)
+  list(APPEND VX_PAGE_OUTPUTS ${VX_SITE_DIR}/icon-${size}.png)
+  list(APPEND VX_SITE_ICONS icon-${size}.png)
+endforeach()
+
+# The packed files, the version and the worker, after everything else. The
+# worker fetches the small files when it is installed (the icons the browser
+# asks for only when it installs the page); the page keeps the large ones.
+find_program(VX_PYTHON NAMES python3 REQUIRED)
+set(VX_SITE_SHELL index.html page.js page.css manifest.webmanifest icon-32.png)
+set(VX_SITE_OTHER icon-64.png icon-128.png icon-256.png)
+set(VX_SITE_LARGE vornix-data.js vornix.js vornix.wasm vornix.data)
+set(VX_SITE_MADE ${VX_SITE_DIR}/build.js ${VX_SITE_DIR}/sw.js ${VX_SITE_DIR}/vornix-data.js.gz
+  ${VX_SITE_DIR}/vornix.js.gz ${VX_SITE_DIR}/vornix.wasm.gz ${VX_SITE_DIR}/vornix.data.packed)
+add_custom_command(OUTPUT ${VX_SITE_MADE}
+  COMMAND ${VX_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web_site.py ${VX_SITE_DIR} ${VX_WEB_SRC}/site/sw.js.in
+    --shell ${VX_SITE_SHELL} --large ${VX_SITE_LARGE} --other ${VX_SITE_OTHER}
+  DEPENDS ${VX_PAGE_OUTPUTS} ${VX_SITE_DIR}/vornix.data ${VX_SITE_DIR}/vornix-data.js vornix-web
+    ${VX_WEB_SRC}/site/sw.js.in ${CMAKE_SOURCE_DIR}/scripts/web_site.py
+  COMMENT "Packing the site, its version and its offline worker"
+  VERBATIM)
+add_custom_target(vornix-web-page ALL DEPENDS ${VX_SITE_MADE})

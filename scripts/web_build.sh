@@ -24,7 +24,9 @@ fi
 cmake --build "$native" --target mkassets -j "$jobs"
 mkdir -p "$web"
 "$native/mkassets" "$web/data" >/dev/null
+"$native/mkassets" --icons "$web/icons" >/dev/null
 
-emcmake cmake -S . -B "$web" -DCMAKE_BUILD_TYPE=Release -DVX_WEB_DATA="$PWD/$web/data" >/dev/null
+emcmake cmake -S . -B "$web" -DCMAKE_BUILD_TYPE=Release -DVX_WEB_DATA="$PWD/$web/data" \
+    -DVX_WEB_ICONS="$PWD/$web/icons" >/dev/null
 cmake --build "$web" -j "$jobs"
 echo "web build: the page is in $web/site/"

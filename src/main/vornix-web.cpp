@@ -25,6 +25,8 @@ ShotResult DownloadScreenshot(const uint8_t* pixels, int pitch, const uint8_t rg
     Web_Download(name, png.data(), png.size());
     return SHOT_SAVED;
 }
+
+int GameScreen() { return theApp.GetGame().GetState(); }
 }  // namespace
 
 int main(int, char**) {
@@ -33,6 +35,7 @@ int main(int, char**) {
     if (early >= 0) return early;
     // A scripted page keeps no screenshots, as the driver keeps none.
     if (!Web_ScriptText(nullptr)) Shot_SetHook(DownloadScreenshot);
+    Web_SetScreenProbe(GameScreen);
     theApp.InitInstance();
     const int code = theApp.Run();
     Sys_Shutdown();

@@ -203,3 +203,45 @@ class Browser:
         time.sleep(hold)
         self.key_event("keyUp", code)
         time.sleep(after)
+
+    # Devices --------------------------------------------------------------
+
+    def emulate(self, width, height, scale=1.0, touch=False):
+        """A screen of width x height CSS pixels at `scale` device pixels
+        each; with touch, a touch screen (pointer: coarse, touch points).
+        Takes effect for the next page loaded."""
+        self.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                         "deviceScaleFactor": scale, "mobile": touch})
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+    def touch(self, points, kind):
+        self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [{"x": x, "y": y} for x, y in points]})
+
+    def tap(self, x, y, after=0.3):
+        """A finger put down and lifted at one point (CSS pixels)."""
+        self.touch([(x, y)], "touchStart")
+        time.sleep(0.06)
+        self.touch([], "touchEnd")
+        time.sleep(after)
+
+    def swipe(self, x0, y0, x1, y1, steps=6, after=0.1):
+        """A finger drawn from one point to another in about 100 ms."""
+        self.touch([(x0, y0)], "touchStart")
+        for i in range(1, steps + 1):
+            time.sleep(0.016)
+            self.touch([(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)], "touchMove")
+        self.touch([], "touchEnd")
+        time.sleep(after)
+
+    def rect(self, selector):
+        """An element's box on the page (CSS pixels), or None."""
+        return self.evaluate("(function(){var e=document.querySelector(%s);if(!e)return null;"
+                             "var r=e.getBoundingClientRect();return {x:r.x,y:r.y,w:r.width,h:r.height};})()"
+                             % json.dumps(selector))
+
+    def drain(self):
+        """The protocol's events that came since the last call."""
+        self.evaluate("0")
+        start = getattr(self, "drained", 0)
+        self.drained = len(self.events)
+        return self.events[start:]

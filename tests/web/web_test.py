@@ -29,6 +29,7 @@ import argparse
 import base64
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -42,7 +43,12 @@ import browser  # noqa: E402
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS = ["title_ring", "game_deaths", "pause_resume", "recorded_table"]
-PAGE_FILES = ["index.html", "page.js", "page.css", "vornix.js", "vornix.wasm"]
+# The site's files a test copy takes as they are; its data it packages anew.
+PAGE_FILES = ["index.html", "page.js", "page.css", "manifest.webmanifest", "vornix.js", "vornix.wasm",
+              "icon-32.png", "icon-64.png", "icon-128.png", "icon-256.png"]
+SITE_SHELL = ["index.html", "page.js", "page.css", "manifest.webmanifest", "icon-32.png"]
+SITE_OTHER = ["icon-64.png", "icon-128.png", "icon-256.png"]
+SITE_LARGE = ["vornix-data.js", "vornix.js", "vornix.wasm", "vornix.data"]
 
 # A table any score gets into, so a short game ends in the name entry.
 LOW_TABLE = "ANN\t40\nBO\t30\nCY\t20\nDI\t10\nEVE\t0\n"
@@ -65,33 +71,36 @@ def check(ok, what):
 
 
 # ---------------------------------------------------------------------------
-# Our own PNG files: 8-bit indexed, one IDAT stream.
+# PNG files: ours (8-bit indexed) and the browser's screenshots (8-bit RGB
+# or RGBA, without interlacing).
 
-def read_png(data):
+def read_png(data, want_colour=3):
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise Failure("not a PNG file")
-    pos, idat, palette, width, height = 8, b"", None, 0, 0
+    pos, idat, palette, width, height, bpp = 8, b"", None, 0, 0, 1
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         pos += 12 + length
         if kind == b"IHDR":
             width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if depth != 8 or colour != 3:
-                raise Failure("not an 8-bit indexed PNG")
+            bpp = {3: 1, 2: 3, 6: 4}.get(colour, 0)
+            if depth != 8 or not bpp or (want_colour == 3) != (colour == 3) or body[12] != 0:
+                raise Failure("not an 8-bit %s PNG" % ("indexed" if want_colour == 3 else "RGB"))
         elif kind == b"PLTE":
             palette = body
         elif kind == b"IDAT":
             idat += body
     raw = zlib.decompress(idat)
-    rows, prev = [], bytearray(width)
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
     for y in range(height):
-        f = raw[y * (width + 1)]
-        line = bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            a = line[x - 1] if x else 0
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - bpp] if x >= bpp else 0
             b = prev[x]
-            c = prev[x - 1] if x else 0
+            c = prev[x - bpp] if x >= bpp else 0
             if f == 1:
                 line[x] = (line[x] + a) & 255
             elif f == 2:
@@ -105,7 +114,7 @@ def read_png(data):
                 line[x] = (line[x] + pr) & 255
         rows.append(bytes(line))
         prev = line
-    return width, height, rows, palette
+    return width, height, rows, palette if want_colour == 3 else bpp
 
 
 def png_region_rgb(data, box):
@@ -130,6 +139,11 @@ def make_site(args, out, data_dir, scripts=()):
     subprocess.run([args.packager, os.path.join(out, "vornix.data"), "--preload", data_dir + "@/data",
                     "--js-output=" + os.path.join(out, "vornix-data.js")],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Packed for the wire, with its version and worker, as the build does.
+    root = os.path.dirname(os.path.dirname(HERE))
+    subprocess.run([sys.executable, os.path.join(root, "scripts", "web_site.py"), out,
+                    os.path.join(root, "src", "platform", "web", "site", "sw.js.in"), "--shell"] + SITE_SHELL +
+                   ["--large"] + SITE_LARGE + ["--other"] + SITE_OTHER, check=True)
     for s in scripts:
         shutil.copy(os.path.join(HERE, "scripts", s + ".txt"), out)
     return out
@@ -421,12 +435,9 @@ def part_mouse_and_scale(args, out, site, colour):
         r = json.loads(b.evaluate("JSON.stringify([VX.scale, VX.canvas.getBoundingClientRect(),"
                                   " VX.el('stage').getBoundingClientRect(), getComputedStyle(VX.canvas).imageRendering])"))
         scale, rect, stage, rendering = r
-        check(scale == 2 and rect["width"] == 1280 and rect["height"] == 960,
-              "the picture is the largest whole multiple that fits: %gx, %gx%g" % (scale, rect["width"], rect["height"]))
         check(abs((rect["x"] - stage["x"]) - (stage["right"] - rect["right"])) <= 1 and
               abs((rect["y"] - stage["y"]) - (stage["bottom"] - rect["bottom"])) <= 1,
-              "letterboxed in the middle of the stage")
-        check(rendering == "pixelated", "with sharp pixels (%s)" % rendering)
+              "the picture (%g x %g) is letterboxed in the middle of the stage" % (rect["width"], rect["height"]))
         # The game's own pointer starts in the middle; motion moves it by
         # the picture's scale. The Play button is at (210, 400)-(310, 430).
         cx, cy = rect["x"] + 320 * scale, rect["y"] + 240 * scale
@@ -456,7 +467,7 @@ def part_bench(args, out, b, site, results):
     web_ms = sum(play) / len(play)
     native_ms = None
     if args.bench:
-        r = subprocess.run([os.path.abspath(args.bench), "--benchmark_filter=^BM_PlayPass",
+        r = subprocess.run([os.path.abspath(args.bench), "--benchmark_filter=^BM_HeadlessPlayPass/",
                             "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
                             "--benchmark_format=json"], cwd=os.path.dirname(os.path.abspath(args.bench)) + "/run",
                            capture_output=True, text=True, timeout=300)
@@ -485,17 +496,418 @@ def part_bench(args, out, b, site, results):
     finally:
         server.close()
     idle = 1.0 - (busy1 - busy0) / (t1 - t0)
+    load_s, load_bytes = part_load(args, out)
     print("  web play pass (mean of %d passes in the page): %.3f ms" % (len(play), web_ms))
     if native_ms is not None:
         ratio = web_ms / native_ms
-        print("  native play pass (BM_PlayPass median):        %.3f ms" % native_ms)
-        print("  ratio web / native: %.2f (goal <= 3)" % ratio)
+        print("  native play pass (BM_HeadlessPlayPass median): %.3f ms" % native_ms)
+        print("  ratio web / native: %.2f (goal <= 2)" % ratio)
     print("  main thread idle while playing: %.1f %% of the time (goal > 80 %%)" % (100 * idle))
-    figures = {"web_ms": web_ms, "native_ms": native_ms, "idle": idle}
+    print("  first visit at 1.6 Mbit/s, 150 ms: %.2f MB transferred (goal <= 1.8 MB), the title after %.1f s "
+          "(goal <= 10 s)" % (load_bytes / 1e6, load_s))
+    figures = {"web_ms": web_ms, "native_ms": native_ms, "idle": idle, "load_s": load_s, "load_bytes": load_bytes}
     with open(os.path.join(out, "figures.json"), "w") as f:
         json.dump(figures, f)
-    ok = idle > 0.80 and (native_ms is None or web_ms <= 3 * native_ms)
+    ok = (idle > 0.80 and (native_ms is None or web_ms <= 2 * native_ms) and load_bytes <= 1.8e6 and
+          load_s <= 10.0)
     return ok, figures
+
+
+# ---------------------------------------------------------------------------
+# Devices
+
+def wait_title(b, out, timeout=20):
+    """Waits for the title on the frame canvas."""
+    title_ref = png_region_rgb(open(os.path.join(out, "headless-title_ring", "points.png"), "rb").read(), LOGO)
+    b.wait_for("typeof VX !== 'undefined' && !!VX.ctx && !!window.vornixAudio", timeout=30, what="the page")
+    deadline = time.time() + timeout
+    while canvas_rgb(b, LOGO) != title_ref:
+        if time.time() > deadline:
+            raise Failure("the title never showed on the canvas")
+        time.sleep(0.05)
+
+
+def wait_player(b, colour, what, timeout=10):
+    deadline = time.time() + timeout
+    while find_colour(b, PLAYER_START, colour)[1] < 20:
+        if time.time() > deadline:
+            raise Failure(what)
+        time.sleep(0.05)
+
+
+def wait_lost(b, colour):
+    """The three deaths: the player stays away from the maze for longer than
+    a death lasts once the game-over screen is up."""
+    print("  (waiting for the game to be lost, about 25 s)")
+    deadline = time.time() + 60
+    gone_since = None
+    while True:
+        if time.time() > deadline:
+            raise Failure("the game was not lost within a minute")
+        if find_colour(b, MAZE, colour)[1] == 0:
+            gone_since = gone_since or time.time()
+            if time.time() - gone_since > 4.0:
+                return
+        else:
+            gone_since = None
+        time.sleep(0.2)
+
+
+def dialog_ref(out):
+    return png_region_rgb(open(os.path.join(out, "headless-pause_resume", "paused.png"), "rb").read(), PAUSE_DIALOG)
+
+
+def touch_buttons(b):
+    return b.evaluate("Array.prototype.map.call(document.querySelectorAll('#touch button'),"
+                      " function(e) { return e.offsetParent ? e.textContent : null; })")
+
+
+def tap_button(b, label, after=0.4):
+    r = b.evaluate("(function(){var l=Array.prototype.filter.call(document.querySelectorAll('#touch button'),"
+                   "function(e){return e.textContent===%s;});if(!l.length)return null;"
+                   "var r=l[0].getBoundingClientRect();return {x:r.x+r.width/2,y:r.y+r.height/2};})()"
+                   % json.dumps(label))
+    if not r:
+        raise Failure("no on-screen button %r (there are %r)" % (label, touch_buttons(b)))
+    b.tap(r["x"], r["y"], after=after)
+
+
+def on_picture(pic, gx, gy):
+    """The page point (CSS pixels) of a game pixel."""
+    return pic["x"] + (gx + 0.5) * pic["w"] / 640, pic["y"] + (gy + 0.5) * pic["h"] / 480
+
+
+def part_touch(args, out, site, colour):
+    print("7. a phone, played with touch alone")
+    b = browser.Browser()
+    server = browser.Server(site)
+    try:
+        b.emulate(390, 844, 3, touch=True)
+        b.open(server.url("index.html"))
+        wait_title(b, out)
+        pic, bar = b.rect("#screen"), b.rect("#touch")
+        check(abs(pic["w"] - 390) < 1 and bar["y"] >= pic["y"] + pic["h"] - 1,
+              "portrait: the picture takes the full width (%g), the buttons are below it" % pic["w"])
+        check(touch_buttons(b) == ["Play", "Next page"], "the title's buttons: %r" % touch_buttons(b))
+        b.screenshot(os.path.join(out, "phone-1-title.png"))
+        # The Play button is at (210, 400)-(310, 430).
+        b.tap(*on_picture(pic, 260, 415), after=0.2)
+        wait_player(b, colour, "a tap on PLAY did not start a game")
+        check(True, "a tap on PLAY starts a game")
+        check(touch_buttons(b) == ["Pause"], "in a game only Pause shows: %r" % touch_buttons(b))
+        time.sleep(2.8)
+        cx, cy = on_picture(pic, 320, 300)
+        x0, _ = find_colour(b, MAZE, colour)
+        b.swipe(cx, cy, cx - 60, cy)
+        time.sleep(0.6)
+        x1, _ = find_colour(b, MAZE, colour)
+        b.swipe(cx, cy, cx + 60, cy)
+        time.sleep(0.6)
+        x2, _ = find_colour(b, MAZE, colour)
+        b.screenshot(os.path.join(out, "phone-2-swiped.png"))
+        check(None not in (x0, x1, x2) and x1 <= x0 - 8 and x2 >= x1 + 8,
+              "a swipe left turns the player left, a swipe right turns it back (x %s -> %s -> %s)" % (x0, x1, x2))
+        b.tap(cx, cy, after=0.5)
+        check(b.evaluate("VX.screen") == 6 and canvas_rgb(b, PAUSE_DIALOG) != dialog_ref(out),
+              "a tap during play does not pause")
+        tap_button(b, "Pause")
+        check(canvas_rgb(b, PAUSE_DIALOG) == dialog_ref(out), "the on-screen Pause pauses: the dialog shows")
+        check(touch_buttons(b) == ["Resume", "End game"], "the pause dialog's buttons: %r" % touch_buttons(b))
+        b.screenshot(os.path.join(out, "phone-3-paused.png"))
+        tap_button(b, "Resume")
+        check(canvas_rgb(b, PAUSE_DIALOG) != dialog_ref(out) and b.evaluate("VX.screen") == 6,
+              "Resume goes on with the game")
+        wait_lost(b, colour)
+        check(touch_buttons(b) == ["Continue"], "the game-over screen's button: %r" % touch_buttons(b))
+        tap_button(b, "Continue", after=0.6)
+        check(b.evaluate("VX.screen") == 12 and b.evaluate(
+            "document.activeElement === VX.el('name-field') && !VX.el('name-field').hidden"),
+              "name entry: the name field shows, focused (the device's keyboard opens)")
+        # What a device's keyboard does: text into the field, a Backspace.
+        b.send("Input.insertText", {"text": "wex"})
+        time.sleep(0.4)
+        b.key_event("keyDown", "Backspace")
+        b.key_event("keyUp", "Backspace")
+        time.sleep(0.3)
+        b.send("Input.insertText", {"text": "b"})
+        time.sleep(0.4)
+        b.screenshot(os.path.join(out, "phone-4-name.png"))
+        tap_button(b, "Done", after=1.0)
+        check(b.evaluate("VX.screen") == 2 and b.evaluate("VX.el('name-field').hidden"),
+              "Done ends the entry: the table shows, the field is gone")
+        b.reload()
+        b.wait_for("typeof FS !== 'undefined' && typeof VX !== 'undefined' && !!VX.ctx", timeout=30,
+                   what="the reloaded page")
+        time.sleep(1.0)
+        table = b.evaluate("new TextDecoder().decode(FS.readFile('/data/hiscores.dat'))")
+        rows = [r for r in table.split("\n") if r.startswith("WEB\t") and r != "WEB\t0"]
+        check(len(rows) == 1, "after a reload the table holds the name typed on the phone: %r" % table)
+    finally:
+        server.close()
+        b.close()
+
+
+# A stand-in for the browser's gamepads: one pad of the standard layout.
+TEST_PAD = """(function() {
+  var pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+              buttons: [], axes: [0, 0, 0, 0] };
+  for (var i = 0; i < 17; ++i) pad.buttons.push({ pressed: false, touched: false, value: 0 });
+  window.testPad = pad;
+  Object.defineProperty(Navigator.prototype, 'getGamepads',
+                        { value: function() { return [pad, null, null, null]; }, configurable: true });
+})();"""
+
+
+def pad_button(b, index, hold=0.15, after=0.4):
+    b.evaluate("testPad.buttons[%d].pressed = true; testPad.buttons[%d].value = 1" % (index, index))
+    time.sleep(hold)
+    b.evaluate("testPad.buttons[%d].pressed = false; testPad.buttons[%d].value = 0" % (index, index))
+    time.sleep(after)
+
+
+def part_gamepad(args, out, site, colour):
+    print("8. a gamepad")
+    b = browser.Browser()
+    server = browser.Server(site)
+    try:
+        b.send("Page.addScriptToEvaluateOnNewDocument", {"source": TEST_PAD})
+        b.open(server.url("index.html"))
+        wait_title(b, out)
+        pad_button(b, 0, after=0.2)
+        wait_player(b, colour, "A on the pad did not start a game")
+        check(True, "A starts a game")
+        time.sleep(2.8)
+        x0, _ = find_colour(b, MAZE, colour)
+        b.evaluate("testPad.axes[0] = -0.9")
+        time.sleep(0.6)
+        b.evaluate("testPad.axes[0] = 0")
+        x1, _ = find_colour(b, MAZE, colour)
+        pad_button(b, 15, hold=0.6, after=0.0)
+        x2, _ = find_colour(b, MAZE, colour)
+        check(None not in (x0, x1, x2) and x1 <= x0 - 8 and x2 >= x1 + 8,
+              "the stick steers left, the d-pad right (x %s -> %s -> %s)" % (x0, x1, x2))
+        pad_button(b, 1)
+        check(canvas_rgb(b, PAUSE_DIALOG) == dialog_ref(out), "B pauses: the dialog shows")
+        pad_button(b, 2)
+        check(canvas_rgb(b, PAUSE_DIALOG) != dialog_ref(out) and b.evaluate("VX.screen") == 6,
+              "X (N) resumes the game")
+        b.screenshot(os.path.join(out, "gamepad.png"))
+    finally:
+        server.close()
+        b.close()
+
+
+CACHED_URLS = """caches.keys().then(function(names) {
+  return Promise.all(names.map(function(n) {
+    return caches.open(n).then(function(c) { return c.keys(); })
+                 .then(function(rs) { return rs.map(function(r) { return r.url; }); });
+  }));
+}).then(function(lists) { return [].concat.apply([], lists); })"""
+
+
+def part_offline(args, out, site):
+    print("9. installable and offline")
+    b = browser.Browser()
+    server = browser.Server(site)
+    try:
+        b.send("Network.enable")
+        b.drain()
+        b.open(server.url("index.html"))
+        wait_title(b, out)
+        b.wait_for("navigator.serviceWorker.ready.then(function(r) { return !!r.active; })", timeout=20,
+                   what="the offline worker")
+        kept = ["index.html", "page.js", "page.css", "build.js", "manifest.webmanifest", "icon-32.png",
+                "vornix-data.js.gz", "vornix.js.gz", "vornix.wasm.gz", "vornix.data.packed"]
+        deadline = time.time() + 20
+        while True:
+            have = [u.rsplit("/", 1)[1] for u in b.evaluate(CACHED_URLS)]
+            if all(k in have for k in kept):
+                break
+            if time.time() > deadline:
+                raise Failure("the site was not kept: %r of %r" % (have, kept))
+            time.sleep(0.2)
+        check(True, "after the first visit the worker's cache holds the site (%d files)" % len(have))
+        urls = [e["params"]["request"]["url"] for e in b.drain() if e["method"] == "Network.requestWillBeSent"]
+        check(urls and all(u.startswith(server.url("")) for u in urls),
+              "no request leaves the site's folder (%d requests)" % len(urls))
+        head = b.evaluate("JSON.stringify({manifest: document.querySelector('link[rel=manifest]').href,"
+                          " icon: document.querySelector('link[rel=icon]').href,"
+                          " description: (document.querySelector('meta[name=description]') || {}).content})")
+        head = json.loads(head)
+        manifest = json.loads(b.evaluate("fetch(%s).then(function(r) { return r.text(); })"
+                                         % json.dumps(head["manifest"])))
+        sizes = []
+        for icon in manifest.get("icons", []):
+            with open(os.path.join(site, icon["src"]), "rb") as f:
+                png = f.read(24)
+            w, h = struct.unpack(">II", png[16:24])
+            check(png[:8] == b"\x89PNG\r\n\x1a\n" and "%dx%d" % (w, h) == icon["sizes"],
+                  "the manifest's icon %s is a %s PNG" % (icon["src"], icon["sizes"]))
+            sizes.append(w)
+        check(manifest.get("name") == "Vornix" and manifest.get("short_name") and
+              manifest.get("display") in ("standalone", "fullscreen") and manifest.get("theme_color") and
+              manifest.get("background_color") and max(sizes or [0]) >= 192 and head["description"] and
+              head["icon"].startswith(server.url("")),
+              "a manifest (name, short name, %s display, colours, icons up to %d px), a favicon, a description"
+              % (manifest.get("display"), max(sizes or [0])))
+        # No network at all: the server is gone and the browser is offline.
+        server.close()
+        server = None
+        b.send("Network.emulateNetworkConditions", {"offline": True, "latency": 0, "downloadThroughput": -1,
+                                                    "uploadThroughput": -1})
+        b.send("Page.reload", {})
+        wait_title(b, out)
+        check(True, "a reload with no network shows the title")
+        check(b.evaluate("fetch('not-kept.txt').then(function() { return false; }, function() { return true; })"),
+              "(and the network is really off: a file the site does not keep cannot be fetched)")
+        colour = player_colour(open(os.path.join(out, "headless-game_deaths", "get_ready.png"), "rb").read())
+        b.press("Enter")
+        wait_player(b, colour, "Return did not start a game offline")
+        check(True, "offline, Return starts a game")
+        b.screenshot(os.path.join(out, "offline.png"))
+    finally:
+        if server:
+            server.close()
+        b.close()
+
+
+# The picture's plan at five screens: (what, CSS width, height, device pixels
+# per CSS pixel, touch, whole multiple or None for a smooth picture, the
+# multiple the picture is drawn at).
+SCREENS = [
+    ("desktop 1920 x 1080", 1920, 1080, 1.0, False, 2, 2),
+    ("laptop at 125 %", 1536, 864, 1.25, False, 2, 2),
+    ("1366 x 768", 1366, 768, 1.0, False, None, 2),
+    ("phone portrait", 390, 844, 3.0, True, None, 2),
+    ("phone landscape", 844, 390, 3.0, True, 2, 2),
+]
+
+
+def part_picture(args, out, site):
+    print("10. the picture at five screens")
+    b = browser.Browser()
+    server = browser.Server(site)
+    try:
+        for what, w, h, dpr, touch, whole, multiple in SCREENS:
+            b.emulate(w, h, dpr, touch)
+            b.open(server.url("index.html"))
+            wait_title(b, out)
+            time.sleep(0.3)
+            r = json.loads(b.evaluate(
+                "JSON.stringify({pic: VX.canvas.getBoundingClientRect(), view: VX.el('view').getBoundingClientRect(),"
+                " bar: VX.el('touchbar').getBoundingClientRect(), width: VX.canvas.width, height: VX.canvas.height,"
+                " rendering: getComputedStyle(VX.canvas).imageRendering, dpr: devicePixelRatio})"))
+            pw, ph = round(r["pic"]["width"] * dpr), round(r["pic"]["height"] * dpr)
+            vw, vh = int(r["view"]["width"] * dpr), int(r["view"]["height"] * dpr)
+            name = what.replace(" ", "-").replace("%", "pc")
+            b.screenshot(os.path.join(out, "screen-%s.png" % name))
+            check(abs(pw * 3 - ph * 4) <= 4, "%s: a 4:3 picture, %d x %d device pixels in %d x %d" % (what, pw, ph, vw, vh))
+            check(r["width"] == 640 * multiple and r["height"] == 480 * multiple,
+                  "%s: drawn at %d x (%d x %d)" % (what, r["width"] // 640, r["width"], r["height"]))
+            k = min(vw // 640, vh // 480)
+            if whole:
+                check(pw == 640 * whole and ph == 480 * whole and k == whole and 480 * k >= 0.8 * vh,
+                      "%s: the largest whole multiple, %dx, fills %.0f %% of the height" % (what, whole, 100.0 * ph / vh))
+                check(r["rendering"] == "pixelated", "%s: sharp pixels" % what)
+                # Each game pixel is a whole block of the screen's pixels: a
+                # screenshot of the title's lettering, in device pixels.
+                pic = r["pic"]
+                clip = {"x": pic["x"] + LOGO[0] * pic["width"] / 640, "y": pic["y"] + LOGO[1] * pic["height"] / 480,
+                        "width": (LOGO[2] - LOGO[0]) * pic["width"] / 640,
+                        "height": (LOGO[3] - LOGO[1]) * pic["height"] / 480, "scale": 1}
+                png = base64.b64decode(b.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"])
+                sw, sh, rows, bpp = read_png(png, want_colour=2)
+                frame = canvas_rgb(b, LOGO)
+                bad = 0
+                lw = LOGO[2] - LOGO[0]
+                for y in range(min(sh, (LOGO[3] - LOGO[1]) * whole)):
+                    for x in range(min(sw, lw * whole)):
+                        i = 3 * ((y // whole) * lw + x // whole)
+                        bad += rows[y][x * bpp:x * bpp + 3] != frame[i:i + 3]
+                check((sw, sh) == (lw * whole, (LOGO[3] - LOGO[1]) * whole) and bad == 0,
+                      "%s: each pixel of the title's lettering a %d x %d block of its colour (%d x %d shot, %d off)"
+                      % (what, whole, whole, sw, sh, bad))
+            else:
+                fills = abs(ph - vh) <= 1 or abs(pw - vw) <= 1
+                check(480 * max(k, 1) < 0.8 * vh and fills,
+                      "%s: a whole multiple would fill %.0f %% of the height; the picture fills the %s"
+                      % (what, 100.0 * 480 * max(k, 1) / vh, "height" if abs(ph - vh) <= 1 else "width"))
+                check(r["rendering"] != "pixelated" and multiple == -(-ph // 480),
+                      "%s: blown up to the next whole multiple (%dx), then scaled down smoothly" % (what, multiple))
+            if touch:
+                pic, bar = r["pic"], r["bar"]
+                below = bar["y"] >= pic["y"] + pic["height"] - 1
+                beside = bar["x"] >= pic["x"] + pic["width"] - 1
+                check(below if h > w else beside, "%s: the buttons %s the picture" % (what, "below" if h > w else "beside"))
+    finally:
+        server.close()
+        b.close()
+
+
+# A page the test can hide and show (a headless window is never hidden).
+HIDEABLE = """(function() {
+  var hidden = false;
+  Object.defineProperty(Document.prototype, 'visibilityState',
+                        { get: function() { return hidden ? 'hidden' : 'visible'; }, configurable: true });
+  Object.defineProperty(Document.prototype, 'hidden', { get: function() { return hidden; }, configurable: true });
+  window.testHide = function(h) { hidden = h; document.dispatchEvent(new Event('visibilitychange')); };
+})();"""
+
+
+def part_hidden(args, out, site, colour):
+    print("11. a hidden tab")
+    b = browser.Browser()
+    server = browser.Server(site)
+    try:
+        b.send("Page.addScriptToEvaluateOnNewDocument", {"source": HIDEABLE})
+        b.open(server.url("index.html"))
+        wait_title(b, out)
+        b.press("Enter")
+        wait_player(b, colour, "Return did not start a game")
+        b.wait_for("window.vornixAudio.state === 'running'", timeout=10, what="the sound to run")
+        time.sleep(3.0)
+        b.evaluate("testHide(true)")
+        time.sleep(1.5)
+        check(b.evaluate("VX.screen") == 14 and canvas_rgb(b, PAUSE_DIALOG) == dialog_ref(out),
+              "hidden, the game pauses: the dialog shows")
+        check(b.evaluate("window.vornixAudio.state") == "suspended", "and the sound is suspended")
+        b.evaluate("testHide(false)")
+        time.sleep(1.0)
+        check(b.evaluate("VX.screen") == 14 and canvas_rgb(b, PAUSE_DIALOG) == dialog_ref(out),
+              "shown again, the dialog stays until the player resumes")
+        check(b.evaluate("window.vornixAudio.state") == "running", "and the sound runs again")
+        b.press("KeyN", after=0.4)
+        check(b.evaluate("VX.screen") == 6, "N resumes")
+    finally:
+        server.close()
+        b.close()
+
+
+def part_load(args, out):
+    """A first visit over a slow network: bytes and the time to the title."""
+    b = browser.Browser()
+    server = browser.Server(args.site)
+    try:
+        b.send("Network.enable")
+        b.send("Network.setCacheDisabled", {"cacheDisabled": True})
+        b.send("Network.emulateNetworkConditions", {"offline": False, "latency": 150,
+                                                    "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 1.6e6 / 8})
+        b.drain()
+        start = time.time()
+        b.open(server.url("index.html"))
+        wait_title(b, out, timeout=60)
+        seconds = time.time() - start
+        time.sleep(1.0)
+        page = sum(e["params"]["encodedDataLength"] for e in b.drain() if e["method"] == "Network.loadingFinished")
+        # The worker's own fetches of the small files (not the page's, so not
+        # in the page's network events).
+        with open(os.path.join(args.site, "sw.js")) as f:
+            shell = re.search(r"var SHELL = \[(.*?)\]", f.read()).group(1)
+        worker = sum(os.path.getsize(os.path.join(args.site, n.strip(" '"))) for n in shell.split(","))
+    finally:
+        server.close()
+        b.close()
+    return seconds, page + worker
 
 
 def main():
@@ -506,7 +918,8 @@ def main():
     ap.add_argument("--packager", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--bench")
-    ap.add_argument("--parts", default="123456", help="which parts to run (the first always runs)")
+    ap.add_argument("--parts", default="1,2,3,4,5,6,7,8,9,10,11",
+                    help="which parts to run, by number (the first always runs)")
     args = ap.parse_args()
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
@@ -516,18 +929,29 @@ def main():
         print("SKIPPED: " + str(e))
         return SKIP
     try:
+        parts = set(args.parts.split(","))
         results, site = part_same_game(args, out, b)
         colour = player_colour(open(os.path.join(out, "headless-game_deaths", "get_ready.png"), "rb").read())
-        if "2" in args.parts:
+        if "2" in parts:
             part_real_input(args, out, b, site, colour)
-        if "3" in args.parts:
+        if "3" in parts:
             part_missing_title(args, out, b)
-        if "4" in args.parts:
+        if "4" in parts:
             part_no_storage(args, out, site)
-        if "6" in args.parts:
+        if "6" in parts:
             part_mouse_and_scale(args, out, site, colour)
+        if "7" in parts:
+            part_touch(args, out, site, colour)
+        if "8" in parts:
+            part_gamepad(args, out, site, colour)
+        if "9" in parts:
+            part_offline(args, out, site)
+        if "10" in parts:
+            part_picture(args, out, site)
+        if "11" in parts:
+            part_hidden(args, out, site, colour)
         ok = True
-        if "5" in args.parts:
+        if "5" in parts:
             ok, _ = part_bench(args, out, b, site, results)
         if not ok:
             # A busy machine: measured once more, and it must miss again.

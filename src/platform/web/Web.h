@@ -48,5 +48,10 @@ void Web_RunDone(int status);
 // Offers the bytes to the player as a file of that name (the screenshot key).
 void Web_Download(const char* name, const uint8_t* bytes, size_t size);
 
+// What the page's on-screen buttons follow: the screen the game shows (its
+// state; -1 before the game is there).
+using WebScreenProbe = int (*)();
+void Web_SetScreenProbe(WebScreenProbe probe);
+
 // The end of a normal game: the page offers to play again.
 void Web_GameEnded(int status);

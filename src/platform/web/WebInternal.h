@@ -12,7 +12,7 @@ void vxYield();                      // sleeps until the browser has had a turn
 void vxPageStart(int scripted);      // events, canvas, buttons
 int vxScriptSize();                  // bytes of the fetched script; -1 for a normal game
 void vxScriptCopy(char* out);        // the script's bytes
-void vxPresent(const uint8_t* rgba); // 640 x 480 RGBA onto the canvas
+void vxPresent(const uint8_t* rgba, int firstRow, int rows);  // rows of the 640 x 480 RGBA frame onto the canvas
 int vxReadKeys(uint8_t* state);      // the held keys; 0 when the page has no focus
 int vxReadMouse(int32_t* motion, uint8_t* buttons);  // dx, dy since the last read
 int vxAudioOpen(int rate);

@@ -13,10 +13,21 @@ mergeInto(LibraryManager.library, {
     scripted: false,
     canvas: null, ctx: null, image: null,
     scale: 1,            // CSS pixels per game pixel
-    wake: null, frameRequest: 0,
+    wake: null, frameRequest: 0, frameTimer: 0,
     audio: null, node: null, audioBlocks: 0, audioPeak: 0,
     storage: null,
     ended: false,
+    frame: null, large: null,  // the 640 x 480 frame's canvas; the shown one
+    multiple: 1,         // the shown canvas holds the frame this many times
+    held: [],            // keys held for a while: swipes, on-screen buttons
+    typed: [],           // keys typed one after another: the name field
+    typedGap: false,     // a read with the typed key up before the next
+    taps: [],            // pointer steps of taps: motion and buttons
+    touch: false,        // a touch screen: the on-screen buttons show
+    screen: -1,          // the game's screen the buttons were made for
+    swipe: null,
+    padKeys: null,       // scan codes of the pad's mapping
+    audioWanted: false,  // the sound was started by the player
 
     init: function() {
       VX.keys = new Uint8Array(256);
@@ -29,19 +40,45 @@ mergeInto(LibraryManager.library, {
 
     el: function(id) { return document.getElementById(id); },
 
-    // The largest whole multiple of 640 x 480 in device pixels that fits
-    // the stage; a stage smaller than one multiple gets the picture shrunk.
+    // The picture's plan in device pixels for a space of w x h: the largest
+    // whole multiple of 640 x 480 that fits; where that fills less than 80 %
+    // of the height, the whole height (or width) at 4:3, drawn at the next
+    // whole multiple at least as large and scaled down smoothly.
+    planPicture: function(w, h) {
+      var k = Math.min(Math.floor(w / 640), Math.floor(h / 480));
+      if (k >= 1 && 480 * k * 5 >= h * 4)
+        return { w: 640 * k, h: 480 * k, multiple: k, smooth: false };
+      var pw = Math.floor(h * 4 / 3), ph = h;
+      if (pw > w) { pw = w; ph = Math.floor(w * 3 / 4); }
+      return { w: pw, h: ph, multiple: Math.max(1, Math.ceil(ph / 480)), smooth: true };
+    },
+
     fit: function() {
-      var stage = VX.el('stage');
-      if (!stage || !VX.canvas) return;
+      var view = VX.el('view');
+      if (!view || !VX.canvas) return;
       var dpr = window.devicePixelRatio || 1;
-      var w = stage.clientWidth, h = stage.clientHeight;
-      var k = Math.floor(Math.min(w * dpr / 640, h * dpr / 480));
-      var css = k >= 1 ? k / dpr : Math.min(w / 640, h / 480);
-      if (!(css > 0)) css = 1;
-      VX.scale = css;
-      VX.canvas.style.width = (640 * css) + 'px';
-      VX.canvas.style.height = (480 * css) + 'px';
+      var plan = VX.planPicture(Math.floor(view.clientWidth * dpr), Math.floor(view.clientHeight * dpr));
+      if (!(plan.w > 0 && plan.h > 0)) plan = { w: 640, h: 480, multiple: 1, smooth: false };
+      VX.plan = plan;
+      if (VX.multiple !== plan.multiple || VX.canvas.width !== 640 * plan.multiple) {
+        VX.multiple = plan.multiple;
+        VX.canvas.width = 640 * plan.multiple;
+        VX.canvas.height = 480 * plan.multiple;
+        VX.large = VX.canvas.getContext('2d', { alpha: false });
+        VX.large.imageSmoothingEnabled = false;
+        VX.showRows(0, 480);
+      }
+      VX.scale = plan.w / dpr / 640;
+      VX.canvas.style.width = (plan.w / dpr) + 'px';
+      VX.canvas.style.height = (plan.h / dpr) + 'px';
+      VX.canvas.style.imageRendering = plan.smooth ? 'auto' : 'pixelated';
+    },
+
+    // Rows of the frame onto the shown canvas, each pixel a whole block.
+    showRows: function(first, rows) {
+      if (!VX.large || !VX.frame) return;
+      var m = VX.multiple;
+      VX.large.drawImage(VX.frame, 0, first, 640, rows, 0, first * m, 640 * m, rows * m);
     },
 
     toggleFullscreen: function() {
@@ -59,21 +96,38 @@ mergeInto(LibraryManager.library, {
 
     releaseAll: function() {
       VX.keys.fill(0);
+      VX.held = [];
+      VX.typed = [];
+      VX.taps = [];
+      VX.swipe = null;
       VX.buttons = [0, 0, 0, 0];
       VX.dx = VX.dy = 0;
       VX.restX = VX.restY = 0;
     },
 
     // Keys whose browser meaning (scrolling, leaving the page, the find
-    // bar, the menu) would get in the way of play.
+    // bar, the menu) would get in the way of play. Outside a game Tab moves
+    // through the page's own buttons.
     blocksDefault: function(e, sc) {
       if (e.metaKey) return false;
       if (e.ctrlKey) return e.code === 'KeyF';
+      if (e.code === 'Tab' && !VX.inGame()) return false;
       return sc !== 0 || e.code === 'F11';
+    },
+
+    // A game is on (not the title, not ended): the screens 3 to 14.
+    inGame: function() { return VX.screen >= 3 && VX.screen <= 14; },
+
+    // The page's own controls take their keys (Return on "Full screen");
+    // the name field feeds the game itself.
+    onControl: function(e) {
+      var t = e.target;
+      return !!t && t !== VX.canvas && /^(BUTTON|SUMMARY|A|INPUT|TEXTAREA|SELECT)$/.test(t.tagName || '');
     },
 
     onKey: function(e, down) {
       if (VX.scripted || VX.ended) return;
+      if (down && VX.onControl(e)) return;
       VX.startAudio();
       if (e.code === 'F11') {
         e.preventDefault();
@@ -122,29 +176,274 @@ mergeInto(LibraryManager.library, {
       VX.buttons[index] = down ? 0x80 : 0;
     },
 
+    // Touch ---------------------------------------------------------------
+
+    // A key pressed as a person presses it: down for at least `ms` and at
+    // least two reads (so the game sees it at any pace), then up.
+    hold: function(code, ms) {
+      var sc = VX.scanCode(code);
+      if (!sc) return;
+      VX.held = VX.held.filter(function(h) { return h.sc !== sc; });
+      VX.held.push({ sc: sc, until: performance.now() + ms, reads: 0 });
+    },
+
+    // A key typed into the name field: queued, each one down for two reads
+    // and up for one, so repeated letters count twice.
+    type: function(code) {
+      var sc = VX.scanCode(code);
+      if (sc) VX.typed.push({ sc: sc, reads: 0 });
+    },
+
+    codeOfChar: function(ch) {
+      if (ch >= 'A' && ch <= 'Z') return 'Key' + ch;
+      if (ch >= '0' && ch <= '9') return 'Digit' + ch;
+      return ch === ' ' ? 'Space' : null;
+    },
+
+    // The pulses into a read of the keyboard.
+    pulseKeys: function(state) {
+      var now = performance.now();
+      VX.held = VX.held.filter(function(h) {
+        state[h.sc] = 0x80;
+        return ++h.reads < 2 || now < h.until;
+      });
+      if (VX.typedGap) {
+        VX.typedGap = false;
+      } else if (VX.typed.length) {
+        var t = VX.typed[0];
+        state[t.sc] = 0x80;
+        if (++t.reads >= 2) { VX.typed.shift(); VX.typedGap = true; }
+      }
+    },
+
+    // A tap clicks where it is: the game's pointer moves by relative motion
+    // only, so it is first pushed into the top left corner (the game keeps it
+    // inside the screen), then moved to the point, then the button goes down
+    // for two reads and up.
+    tap: function(x, y) {
+      VX.taps = [{ dx: -4096, dy: -4096, b: 0 }, { dx: x, dy: y, b: 0 }, { dx: 0, dy: 0, b: 0x80 },
+                 { dx: 0, dy: 0, b: 0x80 }, { dx: 0, dy: 0, b: 0 }];
+    },
+
+    // The game's pixel under a point of the page.
+    gamePoint: function(t) {
+      var r = VX.canvas.getBoundingClientRect();
+      return [Math.floor((t.clientX - r.left) * 640 / r.width), Math.floor((t.clientY - r.top) * 480 / r.height)];
+    },
+
+    // A swipe steers once it has moved this far (CSS pixels); a touch that
+    // moved less is a tap.
+    swipeMin: 18,
+
+    onTouch: function(e, kind) {
+      if (VX.scripted || VX.ended) return;
+      e.preventDefault();
+      VX.useTouch();
+      VX.startAudio();
+      var t = e.changedTouches[0];
+      if (!t) return;
+      if (kind === 'start') {
+        if (!VX.swipe) VX.swipe = { id: t.identifier, x: t.clientX, y: t.clientY, steered: false };
+        return;
+      }
+      var s = VX.swipe;
+      if (!s || s.id !== t.identifier) return;
+      var dx = t.clientX - s.x, dy = t.clientY - s.y;
+      var far = Math.max(Math.abs(dx), Math.abs(dy)) >= VX.swipeMin;
+      if (kind === 'move' || (kind === 'end' && far)) {
+        if (far) {
+          var code = Math.abs(dx) >= Math.abs(dy) ? (dx < 0 ? 'ArrowLeft' : 'ArrowRight')
+                                                  : (dy < 0 ? 'ArrowUp' : 'ArrowDown');
+          ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].forEach(function(c) {
+            var sc = VX.scanCode(c);
+            VX.held = VX.held.filter(function(h) { return h.sc !== sc; });
+          });
+          VX.hold(code, 100);
+          // A finger that goes on steers again from here.
+          s.x = t.clientX; s.y = t.clientY; s.steered = true;
+        }
+        if (kind === 'move') return;
+      }
+      if (kind === 'end' && !s.steered && !far) {
+        var p = VX.gamePoint(t);
+        if (p[0] >= 0 && p[0] < 640 && p[1] >= 0 && p[1] < 480) VX.tap(p[0], p[1]);
+      }
+      VX.swipe = null;
+    },
+
+    // The on-screen buttons of each screen: [label, key].
+    touchButtons: function(screen) {
+      if (screen >= 0 && screen <= 2) return [['Play', 'Enter'], ['Next page', 'Space']];
+      if (screen >= 3 && screen <= 10) return [['Pause', 'Escape']];
+      if (screen === 11) return [['Continue', 'Enter']];
+      if (screen === 12) return [['Done', 'Enter']];
+      if (screen === 13 || screen === 14) return [['Resume', 'KeyN'], ['End game', 'KeyY']];
+      return [];
+    },
+
+    useTouch: function() {
+      if (VX.touch || VX.scripted) return;
+      VX.touch = true;
+      document.body.classList.add('touch');
+      VX.screen = -2;
+      VX.showScreen(VX.readScreen());
+      VX.fit();
+    },
+
+    readScreen: function() {
+      var probe = Module['_Web_GameScreen'];
+      return probe ? probe() : -1;
+    },
+
+    // The buttons and the name field for the screen the game shows.
+    showScreen: function(screen) {
+      if (screen === VX.screen) return;
+      var was = VX.screen;
+      VX.screen = screen;
+      var bar = VX.el('touch');
+      if (!VX.touch || !bar) return;
+      bar.textContent = '';
+      var field = VX.el('name-field');
+      VX.touchButtons(screen).forEach(function(b) {
+        var button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = b[0];
+        button.dataset.key = b[1];
+        button.tabIndex = -1;
+        button.addEventListener('pointerdown', function(e) {
+          e.preventDefault();
+          VX.startAudio();
+          VX.hold(b[1], 100);
+        });
+        bar.appendChild(button);
+      });
+      if (field) {
+        var entry = screen === 12;
+        field.hidden = !entry;
+        if (entry && was !== 12) {
+          field.value = '';
+          VX.fieldText = '';
+          field.focus();
+        } else if (!entry && document.activeElement === field) {
+          field.blur();
+        }
+      }
+    },
+
+    // The name field: what the device's keyboard writes into it goes to the
+    // game as the keys it allows (letters, digits, space), each change as
+    // Backspaces and the new characters.
+    fieldText: '',
+    onFieldInput: function() {
+      var field = VX.el('name-field');
+      var text = field.value.toUpperCase().replace(/[^A-Z0-9 ]/g, '').slice(0, 7);
+      var old = VX.fieldText, same = 0;
+      while (same < old.length && same < text.length && old[same] === text[same]) ++same;
+      for (var i = same; i < old.length; ++i) VX.type('Backspace');
+      for (var j = same; j < text.length; ++j) VX.type(VX.codeOfChar(text[j]));
+      VX.fieldText = text;
+      if (field.value !== text) field.value = text;
+    },
+
+    onFieldKey: function(e) {
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        VX.type('Enter');
+      } else if (e.key === 'Backspace' && VX.el('name-field').value === '') {
+        // An empty field changes no more, but the game may hold letters.
+        VX.type('Backspace');
+      }
+    },
+
+    // Gamepads --------------------------------------------------------------
+
+    // The desktop's mapping on the standard layout: d-pad and left stick
+    // steer, A or Start is Return, B Escape, Y is Y and X is N.
+    padMap: [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
+             [0, 'Enter'], [9, 'Enter'], [1, 'Escape'], [3, 'KeyY'], [2, 'KeyN']],
+    stickDeadZone: 0.25,
+
+    readPads: function(state) {
+      if (!navigator.getGamepads) return;
+      var pads;
+      try { pads = navigator.getGamepads(); } catch (e) { return; }
+      if (!pads) return;
+      if (!VX.padKeys) {
+        VX.padKeys = VX.padMap.map(function(m) { return [m[0], VX.scanCode(m[1])]; });
+        VX.stickKeys = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].map(VX.scanCode);
+      }
+      for (var p = 0; p < pads.length; ++p) {
+        var pad = pads[p];
+        if (!pad || pad.connected === false) continue;
+        var buttons = pad.buttons || [], any = false;
+        VX.padKeys.forEach(function(k) {
+          var b = buttons[k[0]];
+          if (b && (b.pressed || b.value > 0.5)) { state[k[1]] = 0x80; any = true; }
+        });
+        var axes = pad.axes || [], x = axes[0] || 0, y = axes[1] || 0;
+        var ax = Math.abs(x), ay = Math.abs(y);
+        if (ax > VX.stickDeadZone || ay > VX.stickDeadZone) {
+          state[VX.stickKeys[ax >= ay ? (x < 0 ? 0 : 1) : (y < 0 ? 2 : 3)]] = 0x80;
+        }
+        if (any) VX.startAudio();
+      }
+    },
+
+    // A hidden page ------------------------------------------------------
+
+    // Hidden, the game reads no focus (and pauses, as on a desktop losing
+    // it) and the sound stops; shown again, the sound goes on and the game
+    // waits in its pause dialog for the player.
+    onVisibility: function() {
+      if (document.visibilityState === 'hidden') {
+        VX.releaseAll();
+        if (VX.audio && VX.audio.state === 'running') VX.audio.suspend().then(VX.audioState, VX.audioState);
+        // The passes go on (slowly) so the game sees the loss.
+        VX.wakeNow();
+      } else if (VX.audioWanted) {
+        VX.startAudio();
+      }
+    },
+
     startPage: function(scripted) {
       VX.scripted = !!scripted;
       VX.canvas = VX.el('screen');
-      if (VX.canvas) {
-        VX.ctx = VX.canvas.getContext('2d', { alpha: false });
-        VX.image = null;
-      }
+      VX.frame = document.createElement('canvas');
+      VX.frame.width = 640;
+      VX.frame.height = 480;
+      VX.ctx = VX.frame.getContext('2d', { alpha: false });
+      VX.image = null;
+      VX.multiple = 0;
       VX.fit();
       window.addEventListener('resize', VX.fit);
       document.addEventListener('fullscreenchange', VX.fit);
       window.addEventListener('keydown', function(e) { VX.onKey(e, true); });
       window.addEventListener('keyup', function(e) { VX.onKey(e, false); });
       window.addEventListener('blur', VX.releaseAll);
-      document.addEventListener('visibilitychange', function() {
-        if (document.visibilityState === 'hidden') VX.releaseAll();
-      });
+      document.addEventListener('visibilitychange', VX.onVisibility);
       document.addEventListener('mousemove', VX.onMouseMove);
       document.addEventListener('mousedown', function(e) { VX.onMouseButton(e, true); });
       document.addEventListener('mouseup', function(e) { VX.onMouseButton(e, false); });
       if (VX.canvas) VX.canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      var view = VX.el('view');
+      if (view) {
+        var touch = function(kind) { return function(e) { VX.onTouch(e, kind); }; };
+        view.addEventListener('touchstart', touch('start'), { passive: false });
+        view.addEventListener('touchmove', touch('move'), { passive: false });
+        view.addEventListener('touchend', touch('end'), { passive: false });
+        view.addEventListener('touchcancel', function(e) { VX.swipe = null; }, { passive: false });
+      }
+      var field = VX.el('name-field');
+      if (field) {
+        field.addEventListener('input', VX.onFieldInput);
+        field.addEventListener('keydown', VX.onFieldKey);
+      }
       var full = VX.el('fullscreen');
       if (full) full.addEventListener('click', function(e) { full.blur(); VX.toggleFullscreen(); });
       window.addEventListener('pagehide', VX.closing);
+      if (!VX.scripted && (navigator.maxTouchPoints > 0 ||
+                           (window.matchMedia && matchMedia('(any-pointer: coarse)').matches)))
+        VX.useTouch();
       if (VX.el('loading')) VX.el('loading').hidden = true;
       if (VX.canvas) VX.canvas.focus();
     },
@@ -161,9 +460,14 @@ mergeInto(LibraryManager.library, {
       var wake = VX.wake;
       if (!wake) return;
       VX.wake = null;
-      if (VX.frameRequest) cancelAnimationFrame(VX.frameRequest);
-      VX.frameRequest = 0;
+      VX.cancelFrame();
       VX.resume(wake);
+    },
+
+    cancelFrame: function() {
+      if (VX.frameRequest) cancelAnimationFrame(VX.frameRequest);
+      if (VX.frameTimer) clearTimeout(VX.frameTimer);
+      VX.frameRequest = VX.frameTimer = 0;
     },
 
     resume: function(wake) {
@@ -178,6 +482,8 @@ mergeInto(LibraryManager.library, {
     // Sound ---------------------------------------------------------------
 
     startAudio: function() {
+      VX.audioWanted = true;
+      if (document.visibilityState === 'hidden') return;
       var ctx = VX.audio;
       if (ctx && ctx.state === 'suspended') ctx.resume().then(VX.audioState, VX.audioState);
     },
@@ -185,6 +491,65 @@ mergeInto(LibraryManager.library, {
     audioState: function() {
       window.vornixAudio.state = VX.audio ? VX.audio.state : 'closed';
     },
+
+    // Fills `out` (Float32, the context's rate) from the mixer, stretching
+    // its samples by linear steps where the context runs at another rate
+    // (a browser may not open 22,050 Hz).
+    makeFill: function(rate, outRate) {
+      var step = rate / outRate;  // mixer samples per output sample
+      var pos = 0, have = 0, samples = null;
+      return function(out) {
+        var n = out.length;
+        if (VX.ended) { out.fill(0); return; }
+        var peak = VX.audioPeak;
+        if (step === 1) {
+          var ptr = Module['_Web_MixAudio'](n) >> 1;
+          for (var i = 0; i < n; ++i) {
+            var s = HEAP16[ptr + i];
+            out[i] = s / 32768;
+            if (s > peak) peak = s; else if (-s > peak) peak = -s;
+          }
+        } else {
+          for (var j = 0; j < n; ++j) {
+            while (pos + 1 >= have) {
+              var keep = have > 0 ? samples[have - 1] : 0;
+              var count = Math.max(2, Math.ceil((n - j) * step) + 2);
+              var p = Module['_Web_MixAudio'](count) >> 1;
+              samples = new Int16Array(count + 1);
+              samples[0] = keep;
+              samples.set(HEAP16.subarray(p, p + count), 1);
+              pos -= have > 0 ? have - 1 : 0;
+              have = count + 1;
+            }
+            var k = Math.floor(pos), f = pos - k;
+            var v = samples[k] + (samples[k + 1] - samples[k]) * f;
+            out[j] = v / 32768;
+            var a = v < 0 ? -v : v;
+            if (a > peak) peak = a;
+            pos += step;
+          }
+        }
+        VX.audioPeak = peak;
+        VX.audioBlocks++;
+        window.vornixAudio.blocks = VX.audioBlocks;
+        window.vornixAudio.peak = peak;
+      };
+    },
+
+    // The audio thread's side: it plays the blocks the page sends and asks
+    // for the next one while it still holds two.
+    workletSource:
+      "class VornixOut extends AudioWorkletProcessor {" +
+      " constructor() { super(); this.q = []; this.at = 0; this.have = 0; this.asked = 0;" +
+      "  this.port.onmessage = (e) => { this.q.push(e.data); this.have += e.data.length; this.asked--; }; }" +
+      " process(inputs, outputs) { var out = outputs[0][0], i = 0;" +
+      "  while (i < out.length && this.q.length) { var b = this.q[0], n = Math.min(out.length - i, b.length - this.at);" +
+      "   out.set(b.subarray(this.at, this.at + n), i); i += n; this.at += n; this.have -= n;" +
+      "   if (this.at === b.length) { this.q.shift(); this.at = 0; } }" +
+      "  if (i < out.length) out.fill(0, i);" +
+      "  while (this.have + this.asked * 1024 < 2048 && this.asked < 3) { this.asked++; this.port.postMessage(0); }" +
+      "  return true; } }" +
+      "registerProcessor('vornix-out', VornixOut);",
 
     openAudio: function(rate) {
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -196,55 +561,39 @@ mergeInto(LibraryManager.library, {
         } catch (e) {
           ctx = new Context();
         }
-        // 1024 samples (46 ms at 22,050 Hz): a block is pulled between the
-        // page's tasks, which stay far shorter than that.
-        var node = ctx.createScriptProcessor(1024, 0, 1);
-        var step = rate / ctx.sampleRate;  // mixer samples per output sample
-        var pos = 0, have = 0, samples = null, base = 0;
-        node.onaudioprocess = function(ev) {
-          var out = ev.outputBuffer.getChannelData(0);
-          var n = out.length;
-          if (VX.ended) { out.fill(0); return; }
-          var peak = VX.audioPeak;
-          if (step === 1) {
-            var ptr = Module['_Web_MixAudio'](n) >> 1;
-            for (var i = 0; i < n; ++i) {
-              var s = HEAP16[ptr + i];
-              out[i] = s / 32768;
-              if (s > peak) peak = s; else if (-s > peak) peak = -s;
-            }
-          } else {
-            // Another output rate: each block of the mixer is stretched by
-            // linear steps (the browser would not open 22,050 Hz).
-            for (var j = 0; j < n; ++j) {
-              while (pos + 1 >= have) {
-                var keep = have > 0 ? samples[have - 1] : 0;
-                var count = Math.max(2, Math.ceil((n - j) * step) + 2);
-                var p = Module['_Web_MixAudio'](count) >> 1;
-                samples = new Int16Array(count + 1);
-                samples[0] = keep;
-                samples.set(HEAP16.subarray(p, p + count), 1);
-                pos -= have > 0 ? have - 1 : 0;
-                have = count + 1;
-              }
-              var k = Math.floor(pos), f = pos - k;
-              var v = samples[k] + (samples[k + 1] - samples[k]) * f;
-              out[j] = v / 32768;
-              var a = v < 0 ? -v : v;
-              if (a > peak) peak = a;
-              pos += step;
-            }
-          }
-          VX.audioPeak = peak;
-          VX.audioBlocks++;
-          window.vornixAudio.blocks = VX.audioBlocks;
-          window.vornixAudio.peak = peak;
-        };
-        node.connect(ctx.destination);
-        ctx.onstatechange = VX.audioState;
+        var fill = VX.makeFill(rate, ctx.sampleRate);
         VX.audio = ctx;
-        VX.node = node;
+        ctx.onstatechange = VX.audioState;
         VX.audioState();
+        // An AudioWorklet where the browser has one: the page mixes a block
+        // of 1,024 samples whenever the audio thread asks.
+        var legacy = function() {
+          if (VX.audio !== ctx) return;
+          // 1024 samples (46 ms at 22,050 Hz): a block is pulled between the
+          // page's tasks, which stay far shorter than that.
+          var node = ctx.createScriptProcessor(1024, 0, 1);
+          node.onaudioprocess = function(ev) { fill(ev.outputBuffer.getChannelData(0)); };
+          node.connect(ctx.destination);
+          VX.node = node;
+          window.vornixAudio.kind = 'script-processor';
+        };
+        if (ctx.audioWorklet && window.AudioWorkletNode && window.Blob && window.URL) {
+          var url = URL.createObjectURL(new Blob([VX.workletSource], { type: 'text/javascript' }));
+          ctx.audioWorklet.addModule(url).then(function() {
+            if (VX.audio !== ctx) return;
+            var node = new AudioWorkletNode(ctx, 'vornix-out', { numberOfInputs: 0, outputChannelCount: [1] });
+            node.port.onmessage = function() {
+              var block = new Float32Array(1024);
+              fill(block);
+              node.port.postMessage(block, [block.buffer]);
+            };
+            node.connect(ctx.destination);
+            VX.node = node;
+            window.vornixAudio.kind = 'worklet';
+          }, legacy);
+        } else {
+          legacy();
+        }
         return 1;
       } catch (e) {
         return 0;
@@ -252,7 +601,11 @@ mergeInto(LibraryManager.library, {
     },
 
     closeAudio: function() {
-      if (VX.node) { VX.node.onaudioprocess = null; VX.node.disconnect(); }
+      var node = VX.node;
+      if (node) {
+        if (node.port) node.port.onmessage = null; else node.onaudioprocess = null;
+        node.disconnect();
+      }
       if (VX.audio) VX.audio.close().catch(function() {});
       VX.node = null;
       VX.audio = null;
@@ -292,8 +645,7 @@ mergeInto(LibraryManager.library, {
       if (VX.ended) return;
       VX.ended = true;
       VX.releaseAll();
-      if (VX.frameRequest) cancelAnimationFrame(VX.frameRequest);
-      VX.frameRequest = 0;
+      VX.cancelFrame();
       VX.wake = null;
       if (document.pointerLockElement && document.exitPointerLock) document.exitPointerLock();
       VX.closeAudio();
@@ -308,10 +660,12 @@ mergeInto(LibraryManager.library, {
 
   vxWaitFrame__deps: ['$VX'],
   vxWaitFrame: function(due) {
+    VX.showScreen(VX.readScreen());
     Asyncify.handleSleep(function(wakeUp) {
       function tick() {
         VX.frameRequest = 0;
-        if (performance.now() + 0.5 < due) {
+        VX.frameTimer = 0;
+        if (performance.now() + 0.5 < due && document.visibilityState !== 'hidden') {
           VX.frameRequest = requestAnimationFrame(tick);
           return;
         }
@@ -320,7 +674,9 @@ mergeInto(LibraryManager.library, {
         if (wake) VX.resume(wake);
       }
       VX.wake = wakeUp;
-      VX.frameRequest = requestAnimationFrame(tick);
+      // A hidden page has no animation frames; its timers still run (slowly).
+      if (document.visibilityState === 'hidden') VX.frameTimer = setTimeout(tick, 15);
+      else VX.frameRequest = requestAnimationFrame(tick);
     });
   },
 
@@ -347,7 +703,7 @@ mergeInto(LibraryManager.library, {
   },
 
   vxPresent__deps: ['$VX'],
-  vxPresent: function(rgba) {
+  vxPresent: function(rgba, first, rows) {
     if (!VX.ctx) return;
     var image = VX.image;
     if (!image || image.data.buffer !== HEAPU8.buffer || image.ptr !== rgba) {
@@ -355,13 +711,17 @@ mergeInto(LibraryManager.library, {
       image.ptr = rgba;
       VX.image = image;
     }
-    VX.ctx.putImageData(image, 0, 0);
+    VX.ctx.putImageData(image, 0, 0, 0, first, 640, rows);
+    VX.showRows(first, rows);
   },
 
   vxReadKeys__deps: ['$VX'],
   vxReadKeys: function(state) {
     if (!VX.hasFocus()) return 0;
     HEAPU8.set(VX.keys, state);
+    var view = HEAPU8.subarray(state, state + 256);
+    VX.pulseKeys(view);
+    VX.readPads(view);
     return 1;
   },
 
@@ -371,10 +731,12 @@ mergeInto(LibraryManager.library, {
       VX.dx = VX.dy = 0;
       return 0;
     }
-    HEAP32[motion >> 2] = VX.dx;
-    HEAP32[(motion >> 2) + 1] = VX.dy;
+    var step = VX.taps.shift();
+    HEAP32[motion >> 2] = VX.dx + (step ? step.dx : 0);
+    HEAP32[(motion >> 2) + 1] = VX.dy + (step ? step.dy : 0);
     VX.dx = VX.dy = 0;
     for (var i = 0; i < 4; ++i) HEAPU8[buttons + i] = VX.buttons[i];
+    if (step) HEAPU8[buttons] |= step.b;
     return 1;
   },
 

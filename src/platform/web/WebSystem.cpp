@@ -67,6 +67,7 @@ struct System {
 System g_sys;
 std::vector<char> g_script;
 char g_windowObject;
+WebScreenProbe g_screenProbe = nullptr;
 
 void Advance(uint64_t ms) {
     g_sys.ticks += static_cast<uint32_t>(ms);
@@ -236,6 +237,9 @@ void Web_RunDone(int status) {
     vxRunDone(status);
 }
 void Web_GameEnded(int status) { vxEnded(status, 0); }
+
+void Web_SetScreenProbe(WebScreenProbe probe) { g_screenProbe = probe; }
+extern "C" EMSCRIPTEN_KEEPALIVE int Web_GameScreen() { return g_screenProbe ? g_screenProbe() : -1; }
 
 // The page was closed or reloaded: the game ends the way a closed window
 // ends it, so the table is written (and stored) before the page goes.

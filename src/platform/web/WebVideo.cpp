@@ -1,6 +1,10 @@
-// The web display: a back buffer in memory; each present turns it through
-// the palette into one RGBA frame, which goes to the canvas once per
-// animation frame (the last one presented wins).
+// The web display: a back buffer in memory. A present only marks the frame;
+// once per animation frame the last one presented goes to the canvas, and
+// only its rows that differ from what the canvas shows are turned through
+// the palette into RGBA and uploaded (up to four passes run per animation
+// frame, and the maze mostly stands still).
+#include <cstring>
+
 #include "platform/FrameCopy.h"
 #include "platform/MemoryDisplay.h"
 #include "platform/Palette32.h"
@@ -13,30 +17,76 @@ struct PVideo : PMemoryDisplay {};
 
 namespace {
 uint32_t g_rgba[VIDEO_WIDTH * VIDEO_HEIGHT];
-bool g_frameDirty = false;
+// What the canvas shows, as palette indices and the palette.
+uint8_t g_shown[VIDEO_WIDTH * VIDEO_HEIGHT];
+uint8_t g_shownPalette[256 * 3];
+bool g_shownValid = false;
+// The display whose back buffer holds the frame last presented and not yet
+// uploaded (the game draws the next one only after the pass's end).
+PVideo* g_pending = nullptr;
 // What a scripted run's shots show: the indices and the palette presented.
 PPresentedFrame g_frame = {};
+
+const uint8_t* Row(const uint8_t* pixels, int pitch, int y) { return pixels + static_cast<size_t>(y) * pitch; }
+
+// The first and last rows (inclusive) where `pixels` differs from what the
+// canvas shows; false when none does.
+bool ChangedRows(const uint8_t* pixels, int pitch, const uint8_t* shown, int* first, int* last) {
+    int top = 0;
+    while (top < VIDEO_HEIGHT && std::memcmp(Row(pixels, pitch, top), Row(shown, VIDEO_WIDTH, top), VIDEO_WIDTH) == 0)
+        ++top;
+    if (top == VIDEO_HEIGHT) return false;
+    int bottom = VIDEO_HEIGHT - 1;
+    while (bottom > top &&
+           std::memcmp(Row(pixels, pitch, bottom), Row(shown, VIDEO_WIDTH, bottom), VIDEO_WIDTH) == 0)
+        --bottom;
+    *first = top;
+    *last = bottom;
+    return true;
+}
 }  // namespace
 
-PVideo* Video_Open(WindowHandle window) { return window ? MemDisplay_Open<PVideo>() : nullptr; }
-void Video_Close(PVideo* video) { MemDisplay_Close(video); }
+PVideo* Video_Open(WindowHandle window) {
+    g_shownValid = false;
+    return window ? MemDisplay_Open<PVideo>() : nullptr;
+}
+
+void Video_Close(PVideo* video) {
+    if (video == g_pending) g_pending = nullptr;
+    MemDisplay_Close(video);
+}
+
 PSurface* Video_GetBackBuffer(PVideo* video) { return video ? video->back : nullptr; }
 bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]) { return video && Pal32_SetPalette(video->palette, rgb); }
 
 bool Video_Present(PVideo* video) {
     if (!video) return false;
-    const PSurface* back = video->back;
-    const uint32_t* table = Pal32_Table(video->palette, Pal32_BuildTableRGBA);
-    Pal32_Convert(back->pixels, back->pitch, table, g_rgba, VIDEO_WIDTH * 4, VIDEO_WIDTH, VIDEO_HEIGHT);
-    g_frameDirty = true;
-    if (Web_Scripted()) Frame_Keep(g_frame, back, video->palette.rgb);
+    g_pending = video;
+    if (Web_Scripted()) Frame_Keep(g_frame, video->back, video->palette.rgb);
     return true;
 }
 
 void Web_UploadFrame() {
-    if (!g_frameDirty) return;
-    g_frameDirty = false;
-    vxPresent(reinterpret_cast<const uint8_t*>(g_rgba));
+    PVideo* video = g_pending;
+    if (!video) return;
+    g_pending = nullptr;
+    // A scripted run shows the frame its shots show; a game, the back buffer
+    // as it was presented.
+    const bool kept = Web_Scripted() && g_frame.presented;
+    const uint8_t* pixels = kept ? g_frame.pixels : video->back->pixels;
+    const int pitch = kept ? VIDEO_WIDTH : video->back->pitch;
+    int first = 0, last = VIDEO_HEIGHT - 1;
+    const bool newPalette = !g_shownValid || std::memcmp(g_shownPalette, video->palette.rgb, sizeof g_shownPalette) != 0;
+    if (!newPalette && !ChangedRows(pixels, pitch, g_shown, &first, &last)) return;
+    const uint32_t* table = Pal32_Table(video->palette, Pal32_BuildTableRGBA);
+    const int rows = last - first + 1;
+    Pal32_Convert(Row(pixels, pitch, first), pitch, table, g_rgba + static_cast<size_t>(first) * VIDEO_WIDTH,
+                  VIDEO_WIDTH * 4, VIDEO_WIDTH, rows);
+    for (int y = first; y <= last; ++y)
+        std::memcpy(g_shown + static_cast<size_t>(y) * VIDEO_WIDTH, Row(pixels, pitch, y), VIDEO_WIDTH);
+    std::memcpy(g_shownPalette, video->palette.rgb, sizeof g_shownPalette);
+    g_shownValid = true;
+    vxPresent(reinterpret_cast<const uint8_t*>(g_rgba), first, rows);
 }
 
 const uint8_t* Web_GetPresentedPixels() { return g_frame.presented ? g_frame.pixels : nullptr; }
