@@ -83,7 +83,7 @@ set(VX_SITE_MADE ${VX_SITE_DIR}/build.js ${VX_SITE_DIR}/sw.js ${VX_SITE_DIR}/vor
   ${VX_SITE_DIR}/vornix.js.gz ${VX_SITE_DIR}/vornix.wasm.gz ${VX_SITE_DIR}/vornix.data.packed)
 add_custom_command(OUTPUT ${VX_SITE_MADE}
   COMMAND ${VX_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web_site.py ${VX_SITE_DIR} ${VX_WEB_SRC}/site/sw.js.in
-    --shell ${VX_SITE_SHELL} --large ${VX_SITE_LARGE} --other ${VX_SITE_OTHER}
+    --shell ${VX_SITE_SHELL} --large ${VX_SITE_LARGE} --other ${VX_SITE_OTHER} --png ${VX_SITE_ICONS}
   DEPENDS ${VX_PAGE_OUTPUTS} ${VX_SITE_DIR}/vornix.data ${VX_SITE_DIR}/vornix-data.js vornix-web
     ${VX_WEB_SRC}/site/sw.js.in ${CMAKE_SOURCE_DIR}/scripts/web_site.py
   COMMENT "Packing the site, its version and its offline worker"

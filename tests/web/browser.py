@@ -193,8 +193,8 @@ class Browser:
             raise ValueError(code)
         params = {"type": kind, "code": code, "key": key, "windowsVirtualKeyCode": vk,
                   "nativeVirtualKeyCode": vk}
-        if kind == "keyDown" and len(key) == 1:
-            params["text"] = key
+        if kind == "keyDown" and (len(key) == 1 or code == "Enter"):
+            params["text"] = "\r" if code == "Enter" else key
         self.send("Input.dispatchKeyEvent", params)
 
     def press(self, code, hold=0.1, after=0.1):

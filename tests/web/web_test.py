@@ -653,8 +653,10 @@ TEST_PAD = """(function() {
               buttons: [], axes: [0, 0, 0, 0] };
   for (var i = 0; i < 17; ++i) pad.buttons.push({ pressed: false, touched: false, value: 0 });
   window.testPad = pad;
+  window.testPadReads = 0;
   Object.defineProperty(Navigator.prototype, 'getGamepads',
-                        { value: function() { return [pad, null, null, null]; }, configurable: true });
+                        { value: function() { ++window.testPadReads; return [pad, null, null, null]; },
+                          configurable: true });
 })();"""
 
 
@@ -692,6 +694,21 @@ def part_gamepad(args, out, site, colour):
         check(canvas_rgb(b, PAUSE_DIALOG) != dialog_ref(out) and b.evaluate("VX.screen") == 6,
               "X (N) resumes the game")
         b.screenshot(os.path.join(out, "gamepad.png"))
+
+        def reads(seconds):
+            n0 = b.evaluate("testPadReads")
+            time.sleep(seconds)
+            return b.evaluate("testPadReads") - n0
+        # The game runs 66.7 passes a second.
+        n = reads(1.5) / 1.5
+        check(45 <= n <= 80, "the pad is read once per pass: %.0f reads a second" % n)
+        # A page frozen for a while goes on at its pace, without playing the
+        # time it missed at four passes a frame.
+        b.send("Page.setWebLifecycleState", {"state": "frozen"})
+        time.sleep(1.5)
+        b.send("Page.setWebLifecycleState", {"state": "active"})
+        n = reads(0.6) / 0.6
+        check(n <= 80, "frozen for 1.5 s and resumed, the game does not jump: %.0f passes a second" % n)
     finally:
         server.close()
         b.close()
@@ -910,6 +927,34 @@ def part_load(args, out):
     return seconds, page + worker
 
 
+def part_behaves(args, out, site):
+    print("12. a page that behaves")
+    b = browser.Browser()
+    server = browser.Server(site)
+    try:
+        b.open("file://" + os.path.abspath(os.path.join(site, "index.html")))
+        b.wait_for("!document.getElementById('message').hidden", timeout=20, what="the file:// message")
+        text = b.evaluate("document.getElementById('message-text').textContent")
+        check("./play --web" in text and "http" in text, "opened from a file it says to serve it over http: %r"
+              % text.split("\n")[0])
+        b.open(server.url("index.html"))
+        wait_title(b, out)
+        check(len(b.evaluate("VX.canvas.getAttribute('aria-label') || ''")) > 10, "the canvas has a label")
+        focused = []
+        for _ in range(3):
+            b.press("Tab", hold=0.05, after=0.1)
+            focused.append(b.evaluate("document.activeElement.id || document.activeElement.tagName"))
+        check("fullscreen" in focused and "SUMMARY" in focused,
+              "outside a game Tab reaches the page's own buttons (%s)" % " -> ".join(focused))
+        b.evaluate("document.querySelector('#controls summary').focus()")
+        b.press("Enter", after=0.8)
+        check(b.evaluate("document.getElementById('controls').open") and b.evaluate("VX.screen") <= 2,
+              "Return on a focused button works the button, not the game (it stays on the title)")
+    finally:
+        server.close()
+        b.close()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", required=True)
@@ -918,7 +963,7 @@ def main():
     ap.add_argument("--packager", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--bench")
-    ap.add_argument("--parts", default="1,2,3,4,5,6,7,8,9,10,11",
+    ap.add_argument("--parts", default="1,2,3,4,5,6,7,8,9,10,11,12",
                     help="which parts to run, by number (the first always runs)")
     args = ap.parse_args()
     out = os.path.abspath(args.out)
@@ -950,6 +995,8 @@ def main():
             part_picture(args, out, site)
         if "11" in parts:
             part_hidden(args, out, site, colour)
+        if "12" in parts:
+            part_behaves(args, out, site)
         ok = True
         if "5" in parts:
             ok, _ = part_bench(args, out, b, site, results)
