@@ -311,6 +311,7 @@ def part_real_input(args, out, b, site, colour):
                            "&& window.vornixAudio", timeout=10, what="the sound to run")
         check(audio["peak"] > 1000, "sound runs after the first key: %d blocks mixed, peak %d (not silent)"
               % (audio["blocks"], audio["peak"]))
+        check(audio.get("kind") == "worklet", "through an AudioWorklet (%s)" % audio.get("kind"))
         # The get-ready pause: the player moves once play begins.
         time.sleep(2.8)
         x_before, _ = find_colour(b, MAZE, colour)
@@ -702,13 +703,12 @@ def part_gamepad(args, out, site, colour):
         # The game runs 66.7 passes a second.
         n = reads(1.5) / 1.5
         check(45 <= n <= 80, "the pad is read once per pass: %.0f reads a second" % n)
-        # A page frozen for a while goes on at its pace, without playing the
-        # time it missed at four passes a frame.
-        b.send("Page.setWebLifecycleState", {"state": "frozen"})
-        time.sleep(1.5)
-        b.send("Page.setWebLifecycleState", {"state": "active"})
+        # A page that had no turn for a while (frozen, or a stalled machine:
+        # here 1.5 s of the main thread taken) goes on at its pace, without
+        # playing the time it missed at four passes a frame.
+        b.evaluate("(function() { var t = performance.now(); while (performance.now() - t < 1500) {} })()")
         n = reads(0.6) / 0.6
-        check(n <= 80, "frozen for 1.5 s and resumed, the game does not jump: %.0f passes a second" % n)
+        check(n <= 80, "after 1.5 s without a turn the game does not jump: %.0f passes a second" % n)
     finally:
         server.close()
         b.close()
@@ -722,8 +722,53 @@ CACHED_URLS = """caches.keys().then(function(names) {
 }).then(function(lists) { return [].concat.apply([], lists); })"""
 
 
+def site_version(folder):
+    """The version in build.js, if sw.js names its cache after it."""
+    with open(os.path.join(folder, "build.js")) as f:
+        v = re.search(r"version: '([0-9a-f]+)'", f.read()).group(1)
+    with open(os.path.join(folder, "sw.js")) as f:
+        return v if ("var CACHE = 'vornix-%s';" % v) in f.read() else None
+
+
+def check_packing(out):
+    """The build's packing on a small site: every packed file unpacks to its
+    file, and a change of any file makes another version."""
+    import gzip
+    root = os.path.dirname(os.path.dirname(HERE))
+    site = os.path.join(out, "pack-site")
+    shutil.rmtree(site, ignore_errors=True)
+    os.makedirs(site)
+    files = {"index.html": b"<!doctype html>", "vornix.js": b"var a = 1;\n" * 50,
+             "vornix.data": bytes((i * 7 + (i >> 3)) & 255 for i in range(5001))}
+
+    def pack():
+        for name, data in files.items():
+            with open(os.path.join(site, name), "wb") as f:
+                f.write(data)
+        subprocess.run([sys.executable, os.path.join(root, "scripts", "web_site.py"), site,
+                        os.path.join(root, "src", "platform", "web", "site", "sw.js.in"),
+                        "--shell", "index.html", "--large", "vornix.js", "vornix.data"], check=True)
+        return site_version(site)
+    first = pack()
+    with open(os.path.join(site, "vornix.js.gz"), "rb") as f:
+        js = gzip.decompress(f.read())
+    with open(os.path.join(site, "vornix.data.packed"), "rb") as f:
+        data = bytearray(gzip.decompress(f.read()))
+    for i in range(2, len(data)):
+        data[i] = (data[i] + data[i - 2]) & 255
+    check(js == files["vornix.js"] and bytes(data) == files["vornix.data"],
+          "the packed files unpack to the files (gzip; the data's differences added back up)")
+    versions = [first]
+    for name in ("index.html", "vornix.data"):
+        files[name] = files[name][:-1] + bytes([files[name][-1] ^ 1])
+        versions.append(pack())
+    check(None not in versions and len(set(versions)) == 3,
+          "one byte changed in a page file or the data: another version, another cache (%s)" % ", ".join(versions))
+
+
 def part_offline(args, out, site):
     print("9. installable and offline")
+    check_packing(out)
     b = browser.Browser()
     server = browser.Server(site)
     try:
@@ -851,6 +896,8 @@ def part_picture(args, out, site):
                       % (what, 100.0 * 480 * max(k, 1) / vh, "height" if abs(ph - vh) <= 1 else "width"))
                 check(r["rendering"] != "pixelated" and multiple == -(-ph // 480),
                       "%s: blown up to the next whole multiple (%dx), then scaled down smoothly" % (what, multiple))
+            if not touch:
+                check(r["bar"]["height"] == 0, "%s: no touch screen, no on-screen buttons" % what)
             if touch:
                 pic, bar = r["pic"], r["bar"]
                 below = bar["y"] >= pic["y"] + pic["height"] - 1

@@ -650,6 +650,7 @@ mergeInto(LibraryManager.library, {
       if (document.pointerLockElement && document.exitPointerLock) document.exitPointerLock();
       VX.closeAudio();
       window.vornixStatus = status;
+      VX.showScreen(-1);  // no more on-screen buttons
       document.body.classList.add('ended');
       if (!fatal && !VX.scripted) VX.show('ended');
     },
