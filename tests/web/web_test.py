@@ -538,20 +538,26 @@ def wait_player(b, colour, what, timeout=10):
 
 def wait_lost(b, colour):
     """The three deaths: the player stays away from the maze for longer than
-    a death lasts once the game-over screen is up."""
-    print("  (waiting for the game to be lost, about 25 s)")
-    deadline = time.time() + 60
+    a death lasts once the game-over screen is up. Nothing is pressed
+    meanwhile, so the page's clock runs fast (FAST_CLOCK_JS; the times here
+    are the page's)."""
+    print("  (waiting for the game to be lost, about 25 s of the page's clock, %.1f times as fast)" % FAST_RATE)
+    b.evaluate("window.vxTestClockRate(%s)" % FAST_RATE)
+    page_ms = lambda: b.evaluate("performance.now()")
+    deadline = page_ms() + 60000
     gone_since = None
     while True:
-        if time.time() > deadline:
+        now = page_ms()
+        if now > deadline:
             raise Failure("the game was not lost within a minute")
         if find_colour(b, MAZE, colour)[1] == 0:
-            gone_since = gone_since or time.time()
-            if time.time() - gone_since > 4.0:
-                return
+            gone_since = gone_since or now
+            if now - gone_since > 4000:
+                break
         else:
             gone_since = None
-        time.sleep(0.2)
+        time.sleep(0.1)
+    b.evaluate("window.vxTestClockRate(1)")
 
 
 def dialog_ref(out):
@@ -584,6 +590,7 @@ def part_touch(args, out, site, colour):
     server = browser.Server(site)
     try:
         b.emulate(390, 844, 3, touch=True)
+        b.send("Page.addScriptToEvaluateOnNewDocument", {"source": FAST_CLOCK_JS})
         b.open(server.url("index.html"))
         wait_title(b, out)
         pic, bar = b.rect("#screen"), b.rect("#touch")

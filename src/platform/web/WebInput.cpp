@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/Bindings.h"
 #include "platform/HeldInput.h"
 #include "platform/InputDevice.h"
 #include "platform/KeyTable.h"
@@ -58,7 +59,11 @@ bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
         return true;
     }
     std::memset(state, 0, 256);
-    return vxReadKeys(state) != 0;
+    if (vxReadKeys(state) == 0) return false;
+    // Gamepads through the player's button table, as on the desktop.
+    const uint32_t held = vxReadPads();
+    if (held) Bind_PadKeys(Bind_Get(), held, state);
+    return true;
 }
 
 PMouse* Mouse_Create(PInput* input, WindowHandle window) {

@@ -14,6 +14,7 @@ int vxScriptSize();                  // bytes of the fetched script; -1 for a no
 void vxScriptCopy(char* out);        // the script's bytes
 void vxPresent(const uint8_t* rgba, int firstRow, int rows);  // rows of the 640 x 480 RGBA frame onto the canvas
 int vxReadKeys(uint8_t* state);      // the held keys; 0 when the page has no focus
+uint32_t vxReadPads();               // the gamepads' held buttons (1 << PadButton, PAD_STICK_ bits)
 int vxReadMouse(int32_t* motion, uint8_t* buttons);  // dx, dy since the last read
 int vxAudioOpen(int rate);
 void vxAudioClose();

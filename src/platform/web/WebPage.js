@@ -278,6 +278,7 @@ mergeInto(LibraryManager.library, {
       if (screen === 11) return [['Continue', 'Enter']];
       if (screen === 12) return [['Done', 'Enter']];
       if (screen === 13 || screen === 14) return [['Resume', 'KeyN'], ['End game', 'KeyY']];
+      if (screen === 15) return [['Back', 'Escape']];
       return [];
     },
 
@@ -357,36 +358,34 @@ mergeInto(LibraryManager.library, {
 
     // Gamepads --------------------------------------------------------------
 
-    // The desktop's mapping on the standard layout: d-pad and left stick
-    // steer, A or Start is Return, B Escape, Y is Y and X is N.
-    padMap: [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
-             [0, 'Enter'], [9, 'Enter'], [1, 'Escape'], [3, 'KeyY'], [2, 'KeyN']],
+    // The held buttons of every pad as the game's controller mask: the
+    // standard layout's button of each PadButton (A, B, X, Y, Back, Guide,
+    // Start, the sticks, the shoulders, the d-pad), and the left stick past
+    // its dead zone as one direction, along its stronger axis. The game's
+    // button table turns it into keys, as on the desktop.
+    padButtons: [0, 1, 2, 3, 8, 16, 9, 10, 11, 4, 5, 12, 13, 14, 15],
     stickDeadZone: 0.25,
 
-    readPads: function(state) {
-      if (!navigator.getGamepads) return;
+    readPads: function() {
+      if (!navigator.getGamepads) return 0;
       var pads;
-      try { pads = navigator.getGamepads(); } catch (e) { return; }
-      if (!pads) return;
-      if (!VX.padKeys) {
-        VX.padKeys = VX.padMap.map(function(m) { return [m[0], VX.scanCode(m[1])]; });
-        VX.stickKeys = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].map(VX.scanCode);
-      }
-      for (var p = 0; p < pads.length; ++p) {
+      try { pads = navigator.getGamepads(); } catch (e) { return 0; }
+      var held = 0;
+      for (var p = 0; pads && p < pads.length; ++p) {
         var pad = pads[p];
         if (!pad || pad.connected === false) continue;
-        var buttons = pad.buttons || [], any = false;
-        VX.padKeys.forEach(function(k) {
-          var b = buttons[k[0]];
-          if (b && (b.pressed || b.value > 0.5)) { state[k[1]] = 0x80; any = true; }
+        var buttons = pad.buttons || [];
+        VX.padButtons.forEach(function(index, bit) {
+          var b = buttons[index];
+          if (b && (b.pressed || b.value > 0.5)) held |= 1 << bit;
         });
         var axes = pad.axes || [], x = axes[0] || 0, y = axes[1] || 0;
         var ax = Math.abs(x), ay = Math.abs(y);
-        if (ax > VX.stickDeadZone || ay > VX.stickDeadZone) {
-          state[VX.stickKeys[ax >= ay ? (x < 0 ? 0 : 1) : (y < 0 ? 2 : 3)]] = 0x80;
-        }
-        if (any) VX.startAudio();
+        if (ax > VX.stickDeadZone || ay > VX.stickDeadZone)
+          held |= ax >= ay ? (x < 0 ? 1 << 16 : 1 << 19) : (y < 0 ? 1 << 17 : 1 << 18);
       }
+      if (held) VX.startAudio();
+      return held >>> 0;
     },
 
     // A hidden page ------------------------------------------------------
@@ -720,11 +719,12 @@ mergeInto(LibraryManager.library, {
   vxReadKeys: function(state) {
     if (!VX.hasFocus()) return 0;
     HEAPU8.set(VX.keys, state);
-    var view = HEAPU8.subarray(state, state + 256);
-    VX.pulseKeys(view);
-    VX.readPads(view);
+    VX.pulseKeys(HEAPU8.subarray(state, state + 256));
     return 1;
   },
+
+  vxReadPads__deps: ['$VX'],
+  vxReadPads: function() { return VX.readPads(); },
 
   vxReadMouse__deps: ['$VX'],
   vxReadMouse: function(motion, buttons) {
