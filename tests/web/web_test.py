@@ -463,7 +463,13 @@ def part_mouse_and_scale(args, out, site, colour):
 
 def part_bench(args, out, b, site, results):
     print("5. figures")
-    trace, pass_ms, _ = results["game_deaths"]
+    # The page's passes and the native ones measured one right after the
+    # other (a busy machine slows both).
+    server = browser.Server(site)
+    try:
+        _, trace, _, pass_ms = page_script_run(b, server, "game_deaths")
+    finally:
+        server.close()
     play = [ms for line, ms in zip(trace, pass_ms) if json.loads(line)["state"] == 6]
     web_ms = sum(play) / len(play)
     native_ms = None

@@ -2,7 +2,12 @@
 // once per animation frame the last one presented goes to the canvas, and
 // only its rows that differ from what the canvas shows are turned through
 // the palette into RGBA and uploaded (up to four passes run per animation
-// frame, and the maze mostly stands still).
+// frame, and the maze mostly stands still). A scripted run keeps each
+// presented frame for its shots as the headless machine does: the back
+// buffer's pixels are swapped with a second buffer instead of copied, and
+// get back (Surface8.cpp) only if the next pass draws without first clearing
+// all of it.
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/FrameCopy.h"
@@ -13,7 +18,9 @@
 #include "platform/web/WebInternal.h"
 
 // Its palette table turns indices into RGBA bytes (Pal32_BuildTableRGBA).
-struct PVideo : PMemoryDisplay {};
+struct PVideo : PMemoryDisplay {
+    uint8_t* kept = nullptr;  // a scripted run's presented frame: the pixels last swapped out
+};
 
 namespace {
 uint32_t g_rgba[VIDEO_WIDTH * VIDEO_HEIGHT];
@@ -24,8 +31,11 @@ bool g_shownValid = false;
 // The display whose back buffer holds the frame last presented and not yet
 // uploaded (the game draws the next one only after the pass's end).
 PVideo* g_pending = nullptr;
-// What a scripted run's shots show: the indices and the palette presented.
+// What a scripted run's shots show: the palette presented, and the pixels
+// where the display copied them (a padded back buffer, or the last frame
+// kept when the display closed).
 PPresentedFrame g_frame = {};
+const uint8_t* g_kept = nullptr;  // the presented pixels of a scripted run
 
 const uint8_t* Row(const uint8_t* pixels, int pitch, int y) { return pixels + static_cast<size_t>(y) * pitch; }
 
@@ -48,11 +58,23 @@ bool ChangedRows(const uint8_t* pixels, int pitch, const uint8_t* shown, int* fi
 
 PVideo* Video_Open(WindowHandle window) {
     g_shownValid = false;
-    return window ? MemDisplay_Open<PVideo>() : nullptr;
+    PVideo* video = window ? MemDisplay_Open<PVideo>() : nullptr;
+    // Only an unpadded back buffer can trade its pixels with a frame.
+    if (video && Web_Scripted() && video->back->pitch == VIDEO_WIDTH)
+        video->kept = static_cast<uint8_t*>(std::calloc(size_t(VIDEO_WIDTH) * VIDEO_HEIGHT, 1));
+    return video;
 }
 
 void Video_Close(PVideo* video) {
+    if (!video) return;
     if (video == g_pending) g_pending = nullptr;
+    // What was presented stays there to be looked at.
+    if (g_frame.presented && video->kept && g_kept == video->kept) {
+        std::memcpy(g_frame.pixels, video->kept, sizeof g_frame.pixels);
+        g_kept = g_frame.pixels;
+    }
+    video->back->restoreFrom = nullptr;
+    std::free(video->kept);
     MemDisplay_Close(video);
 }
 
@@ -62,7 +84,24 @@ bool Video_SetPalette(PVideo* video, const uint8_t rgb[256 * 3]) { return video 
 bool Video_Present(PVideo* video) {
     if (!video) return false;
     g_pending = video;
-    if (Web_Scripted()) Frame_Keep(g_frame, video->back, video->palette.rgb);
+    if (!Web_Scripted()) return true;
+    PSurface* back = video->back;
+    if (!video->kept) {
+        Frame_Keep(g_frame, back, video->palette.rgb);
+        g_kept = g_frame.pixels;
+        return true;
+    }
+    // Still waiting for its pixels back: nothing was drawn since the last
+    // present, which shows again.
+    if (!back->restoreFrom || g_kept != video->kept) {
+        uint8_t* drawn = back->pixels;
+        back->pixels = video->kept;
+        video->kept = drawn;
+        back->restoreFrom = drawn;
+    }
+    std::memcpy(g_frame.palette, video->palette.rgb, sizeof g_frame.palette);
+    g_frame.presented = true;
+    g_kept = video->kept;
     return true;
 }
 
@@ -72,8 +111,8 @@ void Web_UploadFrame() {
     g_pending = nullptr;
     // A scripted run shows the frame its shots show; a game, the back buffer
     // as it was presented.
-    const bool kept = Web_Scripted() && g_frame.presented;
-    const uint8_t* pixels = kept ? g_frame.pixels : video->back->pixels;
+    const bool kept = Web_Scripted() && g_frame.presented && g_kept;
+    const uint8_t* pixels = kept ? g_kept : video->back->pixels;
     const int pitch = kept ? VIDEO_WIDTH : video->back->pitch;
     int first = 0, last = VIDEO_HEIGHT - 1;
     const bool newPalette = !g_shownValid || std::memcmp(g_shownPalette, video->palette.rgb, sizeof g_shownPalette) != 0;
@@ -89,5 +128,5 @@ void Web_UploadFrame() {
     vxPresent(reinterpret_cast<const uint8_t*>(g_rgba), first, rows);
 }
 
-const uint8_t* Web_GetPresentedPixels() { return g_frame.presented ? g_frame.pixels : nullptr; }
+const uint8_t* Web_GetPresentedPixels() { return g_frame.presented ? g_kept : nullptr; }
 const uint8_t* Web_GetPalette() { return g_frame.presented ? g_frame.palette : nullptr; }
