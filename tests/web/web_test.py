@@ -12,15 +12,33 @@
    the title shows, Return starts a game, holding Left moves the player,
    Escape pauses, N resumes, Escape Y ends; a game lost with a name typed
    leaves the name in the table after a reload; Escape on the title ends
-   with a "Play again" page. Sound runs after the first key and is not
-   silent.
+   with a "Play again" page. Sound runs after the first key, through an
+   AudioWorklet, and is not silent.
 3. A page whose data lacks title.bmp says so in the page.
 4. A page whose storage is refused still plays and says the table will not
    be kept.
-5. With --bench: the page's play pass beside the native one, and the main
-   thread's idle share while playing (figures beside goals).
-6. In a larger window the picture is the largest whole multiple, in the
-   middle, with sharp pixels; the mouse works the Play button.
+5. With --bench: the page's play pass beside the native one, the main
+   thread's idle share while playing, and a first visit over a slow network
+   (figures beside goals).
+6. In a larger window the picture is in the middle; the mouse works the
+   Play button.
+7. A 390 x 844 phone with touch events only (Input.dispatchTouchEvent): a
+   tap on PLAY starts a game, swipes steer, a tap in play does not pause,
+   the on-screen Pause and Resume, a name typed into the field (as the
+   device's keyboard does) is in the table after a reload.
+8. A test gamepad standing in for navigator.getGamepads(): A starts, the
+   stick and the d-pad steer, B pauses, X resumes; read once per pass; a
+   page that had no turn for a while does not jump.
+9. Installable and offline: the build's packing and version, the manifest,
+   icons, favicon and description, no request outside the site; after a
+   first visit a reload with no server and no network plays.
+10. The picture at five screens: 4:3, the whole multiple or (under 80 % of
+   the height) the smooth fill, each pixel a whole block, the buttons below
+   or beside it on touch screens.
+11. A hidden tab pauses the game and suspends the sound; shown again the
+   dialog stays until the player resumes.
+12. Opened from a file it says to serve it over http; the canvas's label;
+   Tab through the page's buttons outside a game.
 
 Exit status: 0 passed, 1 failed, 77 skipped (chromium or its client missing).
 """
