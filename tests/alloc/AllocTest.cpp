@@ -47,10 +47,11 @@ void Note(size_t size) {
 }
 
 // Pass classes by the state a pass began in.
-enum PassKind { KIND_TITLE, KIND_PLAY, KIND_PAUSE, KIND_OTHER, KIND_COUNT };
-const char* const kKindNames[KIND_COUNT] = {"title", "play", "pause", "other play-flow"};
+enum PassKind { KIND_TITLE, KIND_PLAY, KIND_PAUSE, KIND_OPTIONS, KIND_OTHER, KIND_COUNT };
+const char* const kKindNames[KIND_COUNT] = {"title", "play", "pause", "options", "other play-flow"};
 PassKind KindOf(int32_t state) {
     if (state <= STATE_TITLE_HISCORES) return KIND_TITLE;
+    if (state == STATE_OPTIONS) return KIND_OPTIONS;
     if (state == STATE_PLAYING) return KIND_PLAY;
     if (state == STATE_PAUSE_ENTER || state == STATE_PAUSED) return KIND_PAUSE;
     return KIND_OTHER;
@@ -60,6 +61,10 @@ constexpr int kWarmPasses = 50;    // the first passes after Init, not counted
 constexpr int kTitlePasses = 300;  // then this many on the title pages
 constexpr int kPlayPasses = 1000;
 constexpr int kPausePasses = 200;  // in one pause, in the middle of the play
+// The options screen, opened from the title at its start, walked through
+// its rows and values, then left; the title's passes come after it.
+constexpr int kOptionsPasses = 120;
+constexpr int kTitleEnd = kWarmPasses + kTitlePasses + kOptionsPasses + 20;
 
 // The plan of the run, followed by the pass hook. Taps are down for one pass.
 struct Plan {
@@ -104,7 +109,7 @@ void OnPass(Plan& plan, const PassProbe& probe) {
     if (plan.tapCode >= 0) {
         Headless_SetKey(plan.tapCode, false);
         plan.tapCode = -1;
-    } else if (plan.pass > kWarmPasses + kTitlePasses) {
+    } else if (plan.pass > kTitleEnd) {
         const int32_t s = probe.state;
         const bool pauseDue = plan.passes[KIND_PLAY] >= kPlayPasses / 2 && plan.passes[KIND_PAUSE] == 0;
         if (s == STATE_PLAYING && pauseDue) {
@@ -114,10 +119,18 @@ void OnPass(Plan& plan, const PassProbe& probe) {
         } else if (s <= STATE_TITLE_HISCORES || s == STATE_GAME_OVER || s == STATE_NAME_ENTRY) {
             Tap(plan, "RETURN");
         }
+    } else if (plan.pass == kWarmPasses + 5) {
+        Tap(plan, "F1");
+    } else if (probe.state == STATE_OPTIONS) {
+        static const char* const kWalk[] = {"DOWN", "RIGHT", "LEFT"};
+        if (plan.passes[KIND_OPTIONS] >= kOptionsPasses)
+            Tap(plan, "ESCAPE");
+        else if (plan.pass % 8 == 0)
+            Tap(plan, kWalk[(plan.pass / 8) % 3]);
     } else if (plan.pass > kWarmPasses && plan.pass % 100 == 0) {
         Tap(plan, "SPACE");  // turns the title page
     }
-    if (plan.pass > kWarmPasses + kTitlePasses && KindOf(probe.state) != KIND_TITLE) Steer(plan);
+    if (plan.pass > kTitleEnd && KindOf(probe.state) != KIND_TITLE) Steer(plan);
 
     if (plan.passes[KIND_PLAY] >= kPlayPasses && plan.passes[KIND_PAUSE] >= kPausePasses) {
         plan.done = true;
@@ -187,6 +200,7 @@ TEST_F(AllocTest, NoPassAllocatesAfterStartUp) {
     EXPECT_GE(plan.passes[KIND_TITLE], kTitlePasses);
     EXPECT_GE(plan.passes[KIND_PLAY], kPlayPasses);
     EXPECT_GE(plan.passes[KIND_PAUSE], kPausePasses);
+    EXPECT_GE(plan.passes[KIND_OPTIONS], kOptionsPasses);
     std::string first;
     const long shown = std::min<long>(g_log.noted, kMaxRecords);
     for (long i = 0; i < shown; ++i)
