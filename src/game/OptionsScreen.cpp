@@ -24,6 +24,7 @@ constexpr int kColumnW = 118;
 constexpr int kTitleY = 28;
 constexpr int kRowY[COptionsScreen::ROW_COUNT] = {60, 82, 104, 126, 172, 194, 216, 238, 260, 282, 304, 334, 358};
 constexpr int kHeaderY = 150;
+constexpr int kNoteX = 340;
 constexpr int kRowH = 20;
 constexpr int kVolumeStep = 5;
 // A held key steps again every so many frames; a tap (a tenth of a second or
@@ -170,6 +171,8 @@ bool COptionsScreen::HitTest(int x, int y, int* row, int* column, int* side) con
     for (int r = 0; r < ROW_COUNT; ++r) {
         if (y < kRowY[r] - 2 || y >= kRowY[r] - 2 + kRowH) continue;
         if (x < kPanel.left || x >= kPanel.right) return false;
+        // Beside Reset and Done stand notes, not buttons.
+        if (r >= ROW_RESET && x >= kNoteX - 8) return false;
         *row = r;
         *column = 0;
         *side = x < kValueX + 60 ? -1 : +1;
@@ -291,6 +294,8 @@ void COptionsScreen::Draw() const {
     m_pFont->DrawString(kColumnX[1], kHeaderY, "OR KEY");
     m_pFont->DrawString(kColumnX[2], kHeaderY, "PAD");
     for (int r = 0; r < ROW_COUNT; ++r) DrawRow(r);
+    m_pFont->DrawString(kNoteX, kRowY[ROW_RESET], "SPACE NEXT PAGE");
+    m_pFont->DrawString(kNoteX, kRowY[ROW_DONE], "Y N ANSWER PAUSE");
     m_pFont->DrawString(kLabelX, 386, "W A S D AND I J K L STEER TOO");
     m_pFont->DrawString(kLabelX, 404, "F11 FULL SCREEN  F12 SCREENSHOT");
     const char* help = "RETURN CHANGES  ESCAPE LEAVES";
