@@ -32,7 +32,7 @@
 9. Installable and offline: the build's packing and version, the manifest,
    icons, favicon and description, no request outside the site; after a
    first visit a reload with no server and no network plays.
-10. The picture at five screens: 4:3, the whole multiple or (under 80 % of
+10. The picture at five screens and a tablet's two: 4:3, the whole multiple or (under 80 % of
    the height) the smooth fill, each pixel a whole block, the buttons below
    or beside it on touch screens.
 11. A hidden tab pauses the game and suspends the sound; shown again the
@@ -864,7 +864,7 @@ def part_offline(args, out, site):
         b.close()
 
 
-# The picture's plan at five screens: (what, CSS width, height, device pixels
+# The picture's plan at five screens and a tablet's two: (what, CSS width, height, device pixels
 # per CSS pixel, touch, whole multiple or None for a smooth picture, the
 # multiple the picture is drawn at).
 SCREENS = [
@@ -873,6 +873,8 @@ SCREENS = [
     ("1366 x 768", 1366, 768, 1.0, False, None, 2),
     ("phone portrait", 390, 844, 3.0, True, None, 2),
     ("phone landscape", 844, 390, 3.0, True, 2, 2),
+    ("tablet portrait", 820, 1180, 2.0, True, None, 3),
+    ("tablet landscape", 1180, 820, 2.0, True, 3, 3),
 ]
 
 
