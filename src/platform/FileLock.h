@@ -25,5 +25,5 @@ public:
 
 private:
     int m_fd = -1;             // held when >= 0
-    void* m_handle = nullptr;  // the lock file where descriptors are not used
+    [[maybe_unused]] void* m_handle = nullptr;  // the lock file where descriptors are not used
 };

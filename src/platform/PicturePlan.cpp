@@ -67,7 +67,8 @@ void MixRows(const uint32_t* a, const uint32_t* b, int w, uint16_t* out, int n) 
 
 // One output row from a blended row: across through the column taps, then
 // the one rounding down of the whole 2 x 2 blend.
-void MixColumns(const uint16_t* line, const ScaleTap* cols, const uint32_t* weights, uint32_t* out, int n) {
+void MixColumns(const uint16_t* line, const ScaleTap* cols, [[maybe_unused]] const uint32_t* weights, uint32_t* out,
+                int n) {
     int x = 0;
 #if defined(__SSE2__)
     // Each channel of a pixel and the same channel of the next, side by
