@@ -13,6 +13,7 @@
 CGame::CGame()
     : m_nSavedState(STATE_TITLE_POINTS),
       m_nState(STATE_TITLE_POINTS),
+      m_nDispatched(STATE_TITLE_POINTS),
       m_nDeadline(0),
       m_bShowFps(0),
       m_nOptionsFrom(STATE_TITLE_POINTS),
@@ -133,6 +134,9 @@ void CGame::Release() {
 }
 
 void CGame::DispatchState() {
+    // The high-score page shows what another game saved meanwhile.
+    if (m_nState == STATE_TITLE_HISCORES && m_nDispatched != STATE_TITLE_HISCORES) m_scoreBoard.Refresh();
+    m_nDispatched = m_nState;
     switch (m_nState) {
         case STATE_TITLE_CREDITS:
         case STATE_TITLE_POINTS:

@@ -99,6 +99,7 @@ private:
     COptionsScreen m_options;
     int32_t m_nSavedState;
     int32_t m_nState;
+    int32_t m_nDispatched;  // the state of the last pass
     int32_t m_nDeadline;  // the title page's or the game-over screen's end
     int32_t m_bShowFps;
     int32_t m_nOptionsFrom;  // the state the options screen returns to

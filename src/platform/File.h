@@ -67,6 +67,9 @@ bool File_ReplaceNative(const std::string& nativePath, const void* data, size_t 
 // Where a game path leads and what lies there, for a message: "NATIVE: what
 // is wrong" ("No such file or directory", "it is a directory", ...).
 std::string File_Describe(const char* gamePath);
+// What changes when the file at a native path is replaced or written, as one
+// number (0: no file); allocates nothing, so a game loop may ask.
+uint64_t File_Stamp(const std::string& nativePath);
 // Whether File_Replace could replace the file at gamePath now (what it
 // refuses, a directory that is missing or cannot be written); reason says
 // why not.

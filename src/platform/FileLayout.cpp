@@ -148,6 +148,8 @@ void File_DropScoresApart() {
     g_scratchScores.clear();
 }
 
+uint64_t File_Stamp(const std::string& nativePath) { return FileSys_Stamp(nativePath); }
+
 std::string File_Describe(const char* gamePath) {
     const std::string native = File_NativePath(gamePath);
     if (File_FindMemoryFile(gamePath)) return native + ": a file in memory";

@@ -73,6 +73,9 @@ int FileSys_SyncDirectory(const std::string& dir);
 // What lies at a native path, for a message: "No such file or directory",
 // "it is a directory", "it is a FIFO", ... or its size.
 std::string FileSys_Describe(const std::string& path);
+// What changes when a file is replaced or written (its identity, size and
+// time), as one number; 0 when there is no file. Allocates nothing.
+uint64_t FileSys_Stamp(const std::string& path);
 
 // A scratch directory's owner lock (FileSys_MakeScratchDir's directory),
 // held for as long as the run lives: a directory whose lock another run can

@@ -61,6 +61,7 @@ CScoreBoard::CScoreBoard()
       m_pBonusFont(nullptr),
       m_nNewEntry(0),
       m_nInserted(0),
+      m_nStamp(0),
       m_nScore(0),
       m_strScore(kZeros),
       m_nLives(3),
@@ -103,6 +104,8 @@ void CScoreBoard::Load(CFrameTimer* timer, CKeyboard* keyboard, CBitmapFont* fon
         m_nUnsaved[i] = 0;
     }
     m_nInserted = 0;
+    m_strNativePath = File_NativePath(m_strPath.c_str());
+    m_nStamp = File_Stamp(m_strNativePath);
     // Said once now rather than at every save: the scores of this run then
     // live only until it ends.
     std::string reason;
@@ -158,6 +161,21 @@ void CScoreBoard::MergeInto(const HISCORE* disk) {
     m_nNewEntry = newEntry;  // -1: the row being named did not stay in the table
 }
 
+void CScoreBoard::Refresh() {
+    if (m_strNativePath.empty()) return;
+    const uint64_t stamp = File_Stamp(m_strNativePath);
+    if (stamp == m_nStamp) return;
+    m_nStamp = stamp;
+    PFile in;
+    if (in.OpenRead(m_strPath.c_str(), true, TEXT_FILE_MAX) != FILE_OPENED) return;
+    HISCORE disk[HISCORE_COUNT];
+    ReadRows(in, disk);
+    in.Close();
+    if (SameRows(disk, m_onDisk)) return;
+    MergeInto(disk);
+    for (int i = 0; i < HISCORE_COUNT; ++i) m_onDisk[i] = disk[i];
+}
+
 int CScoreBoard::Save() {
     m_strSaveError.clear();
     if (m_strPath.empty()) return 0;
@@ -190,6 +208,7 @@ int CScoreBoard::Save() {
             m_nUnsaved[i] = 0;
         }
         m_nInserted = 0;
+        m_nStamp = File_Stamp(m_strNativePath);
         return 1;
     }
     m_strSaveError = m_strPath + " cannot be saved! (" + File_NativePath(path, true) + ": " + reason + ")";

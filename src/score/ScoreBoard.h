@@ -39,6 +39,11 @@ public:
     // to save), 0 on failure; GetSaveError then says what to tell the player.
     int Save();
     bool HasUnsaved() const;
+    // Takes what another game saved into the file since it was last read
+    // (this game's unsaved rows stay, by the insertion rule); nothing when
+    // the file is as it was. Allocates nothing then: called as the
+    // high-score page comes up.
+    void Refresh();
     const std::string& GetSaveError() const { return m_strSaveError; }
     // 1 when the current score went into the table (name entry follows).
     int InsertScore();
@@ -85,6 +90,8 @@ private:
     int32_t m_nUnsaved[HISCORE_COUNT];
     int32_t m_nInserted;  // insertions so far
     HISCORE m_onDisk[HISCORE_COUNT];  // the file as last read or written
+    std::string m_strNativePath;      // where m_strPath leads
+    uint64_t m_nStamp;                // File_Stamp of the file then
 
     int32_t m_nScore;
     std::string m_strScore;

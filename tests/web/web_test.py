@@ -11,12 +11,14 @@
 2. Real browser input (DevTools Input.dispatchKeyEvent, keys held 100 ms):
    the title shows, Return starts a game, holding Left moves the player,
    Escape pauses, N resumes, Escape Y ends; a game lost with a name typed
-   leaves the name in the table after a reload; Escape on the title ends
+   is stored the moment it is confirmed, merged with a row another tab
+   stored meanwhile, and is in the table after a reload; Escape on the title ends
    with a "Play again" page. Sound runs after the first key, through an
    AudioWorklet, and is not silent.
 3. A page whose data lacks title.bmp says so in the page.
 4. A page whose storage is refused still plays and says the table will not
-   be kept.
+   be kept; a stored table larger than any table file does not end the game:
+   the page says it is damaged and offers to reset it.
 5. With --bench: the page's play pass beside the native one, the main
    thread's idle share while playing, and a first visit over a slow network
    (figures beside goals).
@@ -373,10 +375,24 @@ def part_real_input(args, out, b, site, colour):
         time.sleep(0.5)
         b.screenshot(os.path.join(out, "real-4-gameover.png"))
         b.press("Enter", after=0.5)
+        # Meanwhile another tab saved a row of its own (its storage event, as
+        # the browser sends it to the other tabs of the page).
+        b.evaluate("(function() {"
+                   " var table = new TextDecoder().decode(FS.readFile('/data/hiscores.dat'));"
+                   " var text = 'TAB\\t9999999\\n' + table.split('\\n').slice(0, 4).join('\\n') + '\\n';"
+                   " localStorage.setItem('vornix.hiscores', text);"
+                   " window.dispatchEvent(new StorageEvent('storage', {key: 'vornix.hiscores', newValue: text,"
+                   " storageArea: localStorage}));"
+                   "})()")
         for code in ["KeyW", "KeyE", "KeyB"]:
             b.press(code)
         b.screenshot(os.path.join(out, "real-5-name.png"))
         b.press("Enter", after=0.5)
+        # Stored when the name is confirmed (a tab killed now keeps it),
+        # merged with the other tab's row.
+        stored = b.evaluate("localStorage.getItem('vornix.hiscores') || ''")
+        check("WEB\t" in stored and "TAB\t9999999\n" in stored,
+              "the name is stored when it is confirmed, beside the other tab's row: %r" % stored)
         # Escape Y ends a game.
         b.press("Enter", after=1.0)
         check(find_colour(b, PLAYER_START, colour)[1] >= 20, "Return starts another game")
@@ -419,6 +435,38 @@ def part_missing_title(args, out, b):
         check(b.evaluate("window.vornixStatus") == 1, "the game stopped with status 1")
     finally:
         server.close()
+
+
+def part_damaged_table(args, out, site):
+    print("7. a stored table the game cannot read")
+    b = browser.Browser()
+    server = browser.Server(site)
+    try:
+        # Larger than any table file, stored once (not again after the reset).
+        b.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+               "if (!sessionStorage.getItem('vx-damaged')) { sessionStorage.setItem('vx-damaged', '1');"
+               " localStorage.setItem('vornix.hiscores', 'X'.repeat(1100000)); }"})
+        b.open(server.url("index.html"))
+        b.wait_for("typeof VX !== 'undefined' && VX.ctx && window.vornixAudio", timeout=30, what="the page")
+        time.sleep(1.0)
+        b.screenshot(os.path.join(out, "damaged-table.png"))
+        check(b.evaluate("document.getElementById('message').hidden && window.vornixStatus === undefined"),
+              "the game plays on: %r" % b.evaluate("window.vornixMessage || ''"))
+        check(b.evaluate("!document.getElementById('scores-damaged').hidden"),
+              "the page says the stored table is damaged and offers to reset it")
+        check(b.evaluate("localStorage.getItem('vornix.hiscores').length") == 1100000,
+              "the damaged table is kept until the player resets it")
+        b.evaluate("document.getElementById('scores-reset').click()")
+        stored = b.evaluate("localStorage.getItem('vornix.hiscores') || ''")
+        check(b.evaluate("document.getElementById('scores-damaged').hidden") and stored.count("\n") == 5,
+              "Reset stores the game's table in its place: %r" % stored[:200])
+        b.reload()
+        b.wait_for("typeof VX !== 'undefined' && VX.ctx && window.vornixAudio", timeout=30, what="the page again")
+        time.sleep(0.5)
+        check(b.evaluate("document.getElementById('scores-damaged').hidden"), "and the next visit says nothing")
+    finally:
+        server.close()
+        b.close()
 
 
 def part_no_storage(args, out, site):
@@ -1063,6 +1111,7 @@ def main():
             part_missing_title(args, out, b)
         if "4" in parts:
             part_no_storage(args, out, site)
+            part_damaged_table(args, out, site)
         if "6" in parts:
             part_mouse_and_scale(args, out, site, colour)
         if "7" in parts:

@@ -209,3 +209,13 @@ std::string FileSys_Describe(const std::string& path) {
     if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
     return std::to_string(static_cast<long long>(st.st_size)) + " bytes";
 }
+
+uint64_t FileSys_Stamp(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return 0;
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t v : {static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+                       static_cast<uint64_t>(st.st_mtim.tv_sec), static_cast<uint64_t>(st.st_mtim.tv_nsec)})
+        h = (h ^ v) * 1099511628211ull;
+    return h ? h : 1;
+}

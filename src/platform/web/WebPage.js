@@ -632,6 +632,16 @@ mergeInto(LibraryManager.library, {
     },
 
     scoresKey: 'vornix.hiscores',
+    // The most a table file may hold (the game's limit for a text file).
+    scoresMax: 1 << 20,
+    scoresDamaged: false,
+
+    // The stored text into the game's file, byte for byte.
+    scoresToFile: function(path, text) {
+      var bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xFF;
+      try { FS.writeFile(path, bytes); } catch (e) {}
+    },
 
     // Messages and the end ----------------------------------------------------
 
@@ -747,23 +757,44 @@ mergeInto(LibraryManager.library, {
   vxAudioClose__deps: ['$VX'],
   vxAudioClose: function() { VX.closeAudio(); },
 
-  vxScoresLoad__deps: ['$VX'],
+  vxScoresLoad__deps: ['$VX', 'vxScoresStore'],
   vxScoresLoad: function(path) {
     var storage = VX.openStorage();
     if (!storage) return;
     var text = null;
     try { text = storage.getItem(VX.scoresKey); } catch (e) { text = null; }
+    var file = UTF8ToString(path);
+    // Another tab's save: into the file at once, so this tab's next save
+    // merges its rows with them and its high-score page shows them.
+    window.addEventListener('storage', function(e) {
+      if (e.key !== VX.scoresKey || e.newValue === null || VX.scoresDamaged) return;
+      if (e.newValue.length <= VX.scoresMax) VX.scoresToFile(file, e.newValue);
+    });
     if (text === null) return;
+    if (text.length > VX.scoresMax) {
+      // Not a table the game can read, and not the player's to mend: the
+      // game plays with the shipped one, and the stored one is kept until
+      // the player resets it.
+      VX.scoresDamaged = true;
+      var note = VX.el('scores-damaged');
+      if (note) note.hidden = false;
+      var reset = VX.el('scores-reset');
+      if (reset) reset.onclick = function() {
+        try { storage.removeItem(VX.scoresKey); } catch (e) {}
+        VX.scoresDamaged = false;
+        if (note) note.hidden = true;
+        _vxScoresStore(path);
+      };
+      return;
+    }
     // Stored as the file's bytes, one character each.
-    var bytes = new Uint8Array(text.length);
-    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xFF;
-    try { FS.writeFile(UTF8ToString(path), bytes); } catch (e) {}
+    VX.scoresToFile(file, text);
   },
 
   vxScoresStore__deps: ['$VX'],
   vxScoresStore: function(path) {
     var storage = VX.openStorage();
-    if (!storage) return;
+    if (!storage || VX.scoresDamaged) return;
     try {
       var bytes = FS.readFile(UTF8ToString(path));
       var text = '';

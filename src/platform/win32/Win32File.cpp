@@ -325,6 +325,17 @@ bool File_Replace(const char* gamePath, const void* data, size_t size, std::stri
     return true;
 }
 
+uint64_t File_Stamp(const std::string& nativePath) {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExW(Wide(nativePath).c_str(), GetFileExInfoStandard, &a)) return 0;
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t v : {static_cast<uint64_t>(a.nFileSizeLow), static_cast<uint64_t>(a.nFileSizeHigh),
+                       static_cast<uint64_t>(a.ftLastWriteTime.dwLowDateTime),
+                       static_cast<uint64_t>(a.ftLastWriteTime.dwHighDateTime)})
+        h = (h ^ v) * 1099511628211ull;
+    return h ? h : 1;
+}
+
 std::string File_Describe(const char* gamePath) {
     const std::string native = File_NativePath(gamePath);
     if (FindMemoryFile(gamePath)) return native + ": a file in memory";
