@@ -14,8 +14,11 @@ void Check(bool ok) {
 }
 }  // namespace
 
+// The first four bytes (when there are so many) say what the player then
+// changes; the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const size_t head = size < 4 ? 0 : 4;
+    const std::string text(reinterpret_cast<const char*>(data) + head, size - head);
     PSettings read;
     Settings_Parse(text, read, nullptr);
     Check(Bind_IsValid(read.bindings));
@@ -24,11 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(Settings_Parse(Settings_Format(read), again, nullptr));
     Check(again == read);
 
-    const std::string updated = Settings_Update(text, read);
+    PSettings changed = read;
+    if (head) {
+        if (data[0] & 0x80) changed.musicVolume = data[0] % 101;
+        if (data[1] & 0x80) changed.soundVolume = data[1] % 101;
+        if (data[2] & 0x80) changed.fullscreen = (data[2] & 1) != 0;
+        if (data[3] & 0x80) changed.windowScale = data[3] % (SETTINGS_MAX_SCALE + 1);
+        if (data[3] & 0x40) changed.bindings = Bind_Defaults();
+    }
+    const std::string updated = Settings_Update(text, changed);
     PSettings back;
     Settings_Parse(updated, back, nullptr);
-    Check(back == read);
-    // Nothing to change: the file stays as it was, line for line.
-    Check(Settings_Update(updated, read) == updated);
+    Check(back == changed);
+    // Nothing more to change: the file stays as it is, line for line.
+    Check(Settings_Update(updated, changed) == updated);
     return 0;
 }

@@ -300,3 +300,27 @@ TEST_F(SharedTableTest, EachSaveMergesTheOtherGamesRowsByTheInsertionRule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SharedTableTest, RefreshShowsWhatAnotherGameSavedAndKeepsThisGamesRows) {
+    const std::string path = DiskPath("hiscores.dat");
+    WriteBytes(path, "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\nED\t10000\n");
+    CScoreBoard mine, theirs;
+    mine.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
+    theirs.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
+    mine.Refresh();  // nothing changed: nothing read
+    AddRow(mine, 35000, SC_M);  // not saved yet
+    AddRow(theirs, 45000, SC_B);
+    ASSERT_EQ(theirs.Save(), 1);
+    mine.Refresh();
+    const std::vector<Row> want = {{"ANN", 50000}, {"B", 45000}, {"BOB", 40000}, {"M", 35000}, {"CY", 30000}};
+    EXPECT_EQ(Rows(mine), want);
+    EXPECT_TRUE(mine.HasUnsaved()) << "its own row is still to be saved";
+    ASSERT_EQ(mine.Save(), 1);
+    EXPECT_EQ(ReadBytes(path), "ANN\t50000\nB\t45000\nBOB\t40000\nM\t35000\nCY\t30000\n");
+    mine.Release();
+    theirs.Release();
+}
+
+}  // namespace
