@@ -1,7 +1,11 @@
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScoreTestSupport.h"
+#include "platform/FileLock.h"
 #include "platform/InputDevice.h"
 
 namespace {
@@ -321,6 +325,34 @@ TEST_F(SharedTableTest, RefreshShowsWhatAnotherGameSavedAndKeepsThisGamesRows) {
     EXPECT_EQ(ReadBytes(path), "ANN\t50000\nB\t45000\nBOB\t40000\nM\t35000\nCY\t30000\n");
     mine.Release();
     theirs.Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The lock beside the table: a save waits while another game saves, then
+// reads what that game wrote and merges into it.
+TEST_F(SharedTableTest, ASaveWaitsForTheLockAndMergesWhatTheHolderWrote) {
+    const std::string path = DiskPath("hiscores.dat");
+    const std::string base = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\nED\t10000\n";
+    WriteBytes(path, base);
+    CScoreBoard mine;
+    mine.Load(&timer, &keyboard, &font, &bonusFont, path.c_str());
+    AddRow(mine, 35000, SC_M);
+    PFileLock other;
+    ASSERT_TRUE(other.Acquire(path.c_str(), 0, nullptr));
+    std::atomic<int> saved{-1};
+    std::thread save([&] { saved = mine.Save(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(saved.load(), -1) << "saved while another game held the lock";
+    EXPECT_EQ(ReadBytes(path), base);
+    WriteBytes(path, "ZED\t90000\n" + base.substr(0, base.rfind("ED\t")));  // the holder's save
+    other.Release();
+    save.join();
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(ReadBytes(path), "ZED\t90000\nANN\t50000\nBOB\t40000\nM\t35000\nCY\t30000\n");
+    mine.Release();
 }
 
 }  // namespace
