@@ -8,8 +8,17 @@ WINE = "/usr/lib/wine/wine64"
 
 
 def wine_env(prefix, **extra):
+    """The environment of a Wine run: its prefix, and a scratch home beside it,
+    so that nothing Wine does (the menu entries and icons it makes for a
+    Start-menu entry, its caches) reaches the player's own files; the menu
+    builder is off as well."""
+    home = os.path.join(os.path.dirname(os.path.abspath(prefix)), "wine-home")
+    os.makedirs(home, exist_ok=True)
     env = dict(os.environ)
-    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+               HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+               XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+               XDG_PICTURES_DIR=os.path.join(home, "Pictures"))
     env.update(extra)
     return env
 
@@ -19,6 +28,11 @@ def make_prefix(parent):
     prefix = os.path.join(parent, "prefix")
     subprocess.run([WINE, "wineboot", "-i"], env=wine_env(prefix), stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True, timeout=180)
+    # No menu entries, icons or file associations for what the tests install,
+    # whichever process of the prefix would make them.
+    subprocess.run([WINE, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "winemenubuilder.exe", "/t",
+                    "REG_SZ", "/d", "", "/f"], env=wine_env(prefix), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True, timeout=60)
     return prefix
 
 
@@ -26,8 +40,12 @@ def wrapper(directory, exe, prefix, name):
     """A shell script `name` in directory that runs exe under Wine with the
     arguments it is given: for the tools that start a driver by its path."""
     path = os.path.join(directory, name)
+    env = wine_env(prefix)
+    names = ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+             "XDG_CACHE_HOME", "XDG_PICTURES_DIR")
+    settings = " ".join("%s='%s'" % (n, env[n]) for n in names)
     with open(path, "w") as f:
-        f.write("#!/bin/sh\nWINEPREFIX='%s' WINEDEBUG=-all exec '%s' '%s' \"$@\"\n" % (prefix, WINE, exe))
+        f.write("#!/bin/sh\n%s exec '%s' '%s' \"$@\"\n" % (settings, WINE, exe))
     os.chmod(path, 0o755)
     return path
 
