@@ -122,21 +122,21 @@ bool PFile::Seek(int64_t offset) {
         m_memPos = offset;
         return true;
     }
-    return std::fseek(m_fp, static_cast<long>(offset), SEEK_SET) == 0;
+    return FileSys_Seek(m_fp, offset);
 }
 
 int64_t PFile::Tell() const {
     if (m_mem) return m_memPos;
-    return m_fp ? static_cast<int64_t>(std::ftell(m_fp)) : -1;
+    return m_fp ? FileSys_Tell(m_fp) : -1;
 }
 
 int64_t PFile::Size() const {
     if (m_mem) return m_memSize;
     if (!m_fp) return -1;
-    const long here = std::ftell(m_fp);
+    const int64_t here = FileSys_Tell(m_fp);
     std::fseek(m_fp, 0, SEEK_END);
-    const long end = std::ftell(m_fp);
-    std::fseek(m_fp, here, SEEK_SET);
+    const int64_t end = FileSys_Tell(m_fp);
+    FileSys_Seek(m_fp, here);
     return end;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The operating system under the file layer: every call it makes that is
 // not the C library's. One implementation per system family
-// (platform/posix/ for Linux, the web and every POSIX system); paths here
-// are native and use '/'. Errors are errno values (0 is success), worded by
-// std::strerror.
+// (platform/posix/ for Linux, the web and every POSIX system; the calls the
+// Windows build makes are in platform/win32/). Paths here are native and use
+// '/' (on Windows '\\' as well). Errors are errno values (0 is success),
+// worded by std::strerror.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,9 @@ void FileSys_RemoveDirectory(const std::string& dir);
 
 // The C library's stream on a file (fopen's modes).
 FILE* FileSys_Open(const std::string& path, const char* mode);
+// A stream's position, at any offset the system's files can have.
+bool FileSys_Seek(FILE* fp, int64_t offset);
+int64_t FileSys_Tell(FILE* fp);
 // Renames from over to in one step.
 int FileSys_RenameOver(const std::string& from, const std::string& to);
 int FileSys_Remove(const std::string& path);

@@ -81,6 +81,10 @@ void FileSys_RemoveDirectory(const std::string& dir) { rmdir(dir.c_str()); }
 
 FILE* FileSys_Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
+bool FileSys_Seek(FILE* fp, int64_t offset) { return std::fseek(fp, static_cast<long>(offset), SEEK_SET) == 0; }
+
+int64_t FileSys_Tell(FILE* fp) { return static_cast<int64_t>(std::ftell(fp)); }
+
 int FileSys_RenameOver(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
 }

@@ -1,6 +1,7 @@
-// Files through the Windows API: the game's '\' paths are native already;
-// names go to the system in UTF-16. The same layouts, refusals and test
-// hooks as the POSIX file layer.
+// Where the game's paths lead on Windows, the atomic replace, and the
+// file layer's system calls (platform/FileSystem.h) through the Windows API:
+// the game's '\' paths are native already; names go to the system in
+// UTF-16. The streams and the test hooks are the portable layer's.
 #include "platform/File.h"
 
 #include <cerrno>
@@ -12,16 +13,11 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "platform/FileInternal.h"
+#include "platform/FileSystem.h"
 #include "platform/win32/Wide.h"
 
 namespace {
-struct MemoryFile {
-    std::string path;
-    const uint8_t* data;
-    size_t size;
-};
-std::vector<MemoryFile> g_memoryFiles;
-int64_t g_writeBudget = -1;
 
 // The game's separator is the native one; a '/' a caller wrote is made one.
 std::string BackslashPath(const char* gamePath) {
@@ -120,14 +116,9 @@ void SeedPlayerScores(const std::string& shipped, const std::string& dir) {
     if (!ok) DeleteFileW(Wide(temp).c_str());
 }
 
-const MemoryFile* FindMemoryFile(const char* gamePath) {
-    const std::string p = BackslashPath(gamePath);
-    for (const MemoryFile& m : g_memoryFiles)
-        if (m.path == p) return &m;
-    return nullptr;
-}
+}  // namespace
 
-std::string NativePath(const char* gamePath, bool forWriting = false) {
+std::string File_LayoutPath(const char* gamePath, bool forWriting) {
     const std::string p = BackslashPath(gamePath);
     if (p.empty() || IsAbsolute(p)) return p;
     if (forWriting && !g_layout.root.empty() && g_layout.scoresDir.empty() && IsScoresPath(p)) return "";
@@ -140,19 +131,11 @@ std::string NativePath(const char* gamePath, bool forWriting = false) {
     return g_layout.root + p;
 }
 
-size_t WriteAllowance(size_t bytes) {
-    if (g_writeBudget >= 0 && static_cast<int64_t>(bytes) > g_writeBudget) return static_cast<size_t>(g_writeBudget);
-    return bytes;
-}
-
-void SpendWrites(size_t bytes) {
-    if (g_writeBudget >= 0) g_writeBudget -= static_cast<int64_t>(bytes);
-}
-
+namespace {
 bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
     size_t done = 0;
     while (done < size) {
-        size_t chunk = WriteAllowance(size - done);
+        size_t chunk = File_WriteAllowance(size - done);
         if (chunk == 0) {
             SetLastError(ERROR_DISK_FULL);
             return false;
@@ -161,7 +144,7 @@ bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
         DWORD n = 0;
         if (!WriteFile(file, data + done, static_cast<DWORD>(chunk), &n, nullptr)) return false;
         done += n;
-        SpendWrites(n);
+        File_SpendWrites(n);
     }
     return true;
 }
@@ -246,7 +229,7 @@ bool File_KeepScoresApart(const std::string* table) {
             return false;
         }
     } else {
-        SeedPlayerScores(NativePath(kScoresPrefix), dir);
+        SeedPlayerScores(File_LayoutPath(kScoresPrefix), dir);
     }
     g_scoresDirBefore = g_layout.scoresDir;
     g_layout.scoresDir = dir;
@@ -267,7 +250,7 @@ void File_RemoveScratchNow() {}
 void File_SweepScratch() {}
 
 std::string File_NativePath(const char* gamePath, bool forWriting) {
-    const std::string path = NativePath(gamePath, forWriting);
+    const std::string path = File_LayoutPath(gamePath, forWriting);
     if (path.empty()) return path;
     wchar_t full[MAX_PATH * 4];
     const DWORD n = GetFullPathNameW(Wide(path).c_str(), sizeof full / sizeof full[0], full, nullptr);
@@ -280,7 +263,7 @@ bool File_Replace(const char* gamePath, const void* data, size_t size, std::stri
         if (reason) *reason = why;
         return false;
     };
-    const std::string target = NativePath(gamePath, true);
+    const std::string target = File_LayoutPath(gamePath, true);
     if (target.empty() || target.back() == '\\') return fail("no file name");
     if (size && !data) return fail("nothing to write");
     const std::wstring wideTarget = Wide(target);
@@ -311,7 +294,7 @@ bool File_Replace(const char* gamePath, const void* data, size_t size, std::stri
     DWORD error = 0;
     if (!WriteAll(file, static_cast<const uint8_t*>(data), size))
         error = GetLastError();
-    else if (g_writeBudget == 0)
+    else if (File_WritesSpent())
         error = ERROR_DISK_FULL;  // the injected fault covers the flush too
     else if (!FlushFileBuffers(file))
         error = GetLastError();
@@ -338,7 +321,7 @@ uint64_t File_Stamp(const std::string& nativePath) {
 
 std::string File_Describe(const char* gamePath) {
     const std::string native = File_NativePath(gamePath);
-    if (FindMemoryFile(gamePath)) return native + ": a file in memory";
+    if (File_FindMemoryFile(gamePath)) return native + ": a file in memory";
     const DWORD a = GetFileAttributesW(Wide(native).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return native + ": " + Win32_ErrorText(GetLastError());
     if (a & FILE_ATTRIBUTE_DIRECTORY) return native + ": it is a directory";
@@ -351,8 +334,8 @@ bool File_CanReplace(const char* gamePath, std::string* reason) {
         if (reason) *reason = why;
         return false;
     };
-    if (FindMemoryFile(gamePath)) return true;  // a test's file
-    const std::string target = NativePath(gamePath, true);
+    if (File_FindMemoryFile(gamePath)) return true;  // a test's file
+    const std::string target = File_LayoutPath(gamePath, true);
     if (target.empty()) return fail("no directory for it");
     const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -368,72 +351,57 @@ bool File_CanReplace(const char* gamePath, std::string* reason) {
     return true;
 }
 
-bool File_Exists(const char* gamePath) {
-    if (FindMemoryFile(gamePath)) return true;
-    return IsRegularFile(NativePath(gamePath));
+namespace {
+std::wstring WidePath(const std::string& path) { return Wide(BackslashPath(path.c_str())); }
+
+// The errno value nearest a Windows error, for the portable layer's words.
+int Errno(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION: return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        default: return EIO;
+    }
 }
+}  // namespace
 
-bool File_Rename(const char* fromPath, const char* toPath) {
-    return MoveFileExW(Wide(NativePath(fromPath, true)).c_str(), Wide(NativePath(toPath, true)).c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
-}
+bool FileSys_IsDirectory(const std::string& path) { return IsDirectory(BackslashPath(path.c_str())); }
 
-bool File_Remove(const char* gamePath) { return DeleteFileW(Wide(NativePath(gamePath, true)).c_str()) != 0; }
+bool FileSys_IsRegularFile(const std::string& path) { return IsRegularFile(BackslashPath(path.c_str())); }
 
-bool File_MakeDirectory(const char* nativePath) {
-    if (!nativePath || !nativePath[0]) return false;
-    const std::wstring wide = Wide(BackslashPath(nativePath));
+bool FileSys_MakeDirectory(const std::string& path) {
+    const std::wstring wide = WidePath(path);
     if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
     const DWORD a = GetFileAttributesW(wide.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void File_SetMemoryFile(const char* gamePath, const void* data, size_t size) {
-    const std::string p = BackslashPath(gamePath);
-    for (MemoryFile& m : g_memoryFiles) {
-        if (m.path == p) {
-            m.data = static_cast<const uint8_t*>(data);
-            m.size = size;
-            return;
-        }
-    }
-    g_memoryFiles.push_back({p, static_cast<const uint8_t*>(data), size});
+FILE* FileSys_Open(const std::string& path, const char* mode) {
+    if (path.empty()) return nullptr;
+    return _wfopen(WidePath(path).c_str(), Wide(mode).c_str());
 }
 
-void File_ClearMemoryFiles() { g_memoryFiles.clear(); }
+bool FileSys_Seek(FILE* fp, int64_t offset) { return _fseeki64(fp, offset, SEEK_SET) == 0; }
 
-void File_FailWritesAfter(int64_t bytes) { g_writeBudget = bytes; }
+int64_t FileSys_Tell(FILE* fp) { return static_cast<int64_t>(_ftelli64(fp)); }
 
-PFile::~PFile() { Close(); }
-
-bool PFile::Open(const char* gamePath, const char* mode) {
-    Close();
-    if (!mode) return false;
-    if (std::strcmp(mode, "r") == 0) return OpenRead(gamePath, true) == FILE_OPENED;
-    if (std::strcmp(mode, "rb") == 0) return OpenRead(gamePath, false) == FILE_OPENED;
-    if (std::strcmp(mode, "wb") != 0) return false;
-    m_text = false;
-    m_write = true;
-    const std::string native = NativePath(gamePath, true);
-    if (native.empty()) return false;
-    m_fp = _wfopen(Wide(native).c_str(), L"wb");
-    return m_fp != nullptr;
+int FileSys_RenameOver(const std::string& from, const std::string& to) {
+    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+    return Errno(GetLastError());
 }
 
-FileOpen PFile::OpenRead(const char* gamePath, bool text, int64_t maxBytes) {
-    Close();
-    m_text = text;
-    m_write = false;
-    if (const MemoryFile* m = FindMemoryFile(gamePath)) {
-        if (maxBytes >= 0 && static_cast<int64_t>(m->size) > maxBytes) return FILE_TOO_LARGE;
-        m_mem = m->data ? m->data : reinterpret_cast<const uint8_t*>("");
-        m_memSize = static_cast<int64_t>(m->size);
-        m_memPos = 0;
-        return FILE_OPENED;
-    }
-    const std::string native = NativePath(gamePath);
-    if (native.empty()) return FILE_NOT_FOUND;
-    const std::wstring wide = Wide(native);
+int FileSys_Remove(const std::string& path) {
+    return DeleteFileW(WidePath(path).c_str()) ? 0 : Errno(GetLastError());
+}
+
+FileOpen FileSys_OpenRead(const std::string& path, int64_t maxBytes, FILE** fp) {
+    *fp = nullptr;
+    const std::wstring wide = WidePath(path);
     // A directory is not a file to read; a device name (CON, a pipe) is
     // refused below before a byte is read.
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -468,99 +436,10 @@ FileOpen PFile::OpenRead(const char* gamePath, bool text, int64_t maxBytes) {
         CloseHandle(file);
         return FILE_UNREADABLE;
     }
-    m_fp = _fdopen(fd, "rb");
-    if (!m_fp) {
+    *fp = _fdopen(fd, "rb");
+    if (!*fp) {
         _close(fd);
         return FILE_UNREADABLE;
     }
     return FILE_OPENED;
-}
-
-void PFile::Close() {
-    if (m_fp) std::fclose(m_fp);
-    m_fp = nullptr;
-    m_mem = nullptr;
-    m_memSize = m_memPos = 0;
-}
-
-bool PFile::IsOpen() const { return m_fp != nullptr || m_mem != nullptr; }
-
-bool PFile::ReadLine(char* buf, int size) {
-    if (!buf || size <= 0 || !IsOpen() || m_write) return false;
-    auto next = [this]() -> int {
-        if (m_mem) return m_memPos < m_memSize ? m_mem[m_memPos++] : EOF;
-        return std::fgetc(m_fp);
-    };
-    auto unget = [this](int c) {
-        if (m_mem)
-            --m_memPos;
-        else
-            std::ungetc(c, m_fp);
-    };
-    int n = 0;
-    bool any = false;
-    for (;;) {
-        int c = next();
-        if (c == EOF) break;
-        any = true;
-        if (c == '\n') break;
-        if (c == '\r') {
-            const int d = next();
-            if (d == '\n') break;
-            if (d != EOF) unget(d);
-        }
-        if (n < size - 1) buf[n++] = static_cast<char>(c);
-    }
-    buf[n] = '\0';
-    return any;
-}
-
-size_t PFile::Read(void* dst, size_t bytes) {
-    if (!dst || !IsOpen() || m_write) return 0;
-    if (m_mem) {
-        const int64_t left = m_memSize - m_memPos;
-        const size_t n = left <= 0 ? 0 : (static_cast<int64_t>(bytes) < left ? bytes : static_cast<size_t>(left));
-        if (n) std::memcpy(dst, m_mem + m_memPos, n);
-        m_memPos += static_cast<int64_t>(n);
-        return n;
-    }
-    return std::fread(dst, 1, bytes, m_fp);
-}
-
-bool PFile::Seek(int64_t offset) {
-    if (!IsOpen() || offset < 0) return false;
-    if (m_mem) {
-        m_memPos = offset;
-        return true;
-    }
-    return _fseeki64(m_fp, offset, SEEK_SET) == 0;
-}
-
-int64_t PFile::Tell() const {
-    if (m_mem) return m_memPos;
-    return m_fp ? static_cast<int64_t>(_ftelli64(m_fp)) : -1;
-}
-
-int64_t PFile::Size() const {
-    if (m_mem) return m_memSize;
-    if (!m_fp) return -1;
-    const int64_t here = _ftelli64(m_fp);
-    _fseeki64(m_fp, 0, SEEK_END);
-    const int64_t end = _ftelli64(m_fp);
-    _fseeki64(m_fp, here, SEEK_SET);
-    return end;
-}
-
-size_t PFile::Write(const void* src, size_t bytes) {
-    if (!m_fp || !m_write || !src) return 0;
-    const size_t allowed = WriteAllowance(bytes);
-    const size_t n = allowed ? std::fwrite(src, 1, allowed, m_fp) : 0;
-    SpendWrites(n);
-    return n;
-}
-
-bool PFile::Flush() {
-    if (!m_fp || !m_write) return false;
-    if (g_writeBudget == 0) return false;
-    return std::fflush(m_fp) == 0;
 }
