@@ -18,10 +18,11 @@ if [ ! -f "$native/CMakeCache.txt" ]; then
 fi
 cmake --build "$native" --target mkassets -j "$jobs"
 mkdir -p "$win"
+win_abs="$(cd "$win" && pwd)"
 "$native/mkassets" "$win/data" >/dev/null
 "$native/mkassets" --icons "$win/icons" >/dev/null
 
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DVX_WIN_ICONS="$PWD/$win/icons" -DVX_WIN_DATA="$PWD/$win/data" >/dev/null
+    -DVX_WIN_ICONS="$win_abs/icons" -DVX_WIN_DATA="$win_abs/data" >/dev/null
 cmake --build "$win" -j "$jobs"
 echo "windows build: the programs and packages are in $win/"

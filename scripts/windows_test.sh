@@ -22,7 +22,7 @@ py=/usr/bin/python3
 scripts/windows_build.sh "$native" "$win"
 cmake --build "$native" --target vornix-headless -j "${VX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-out="$PWD/$win/test-out"
+out="$(cd "$win" && pwd)/test-out"
 rm -rf "$out"
 mkdir -p "$out"
 echo "windows tests: a scratch Wine prefix"
