@@ -1,6 +1,6 @@
 // Where the game's paths lead: data/ beside the program, the installed tree,
 // --data's directory or the current one, and the player's scores in the
-// player's data directory (XDG's on POSIX).
+// player's data directory (XDG's on POSIX, %APPDATA%\Vornix on Windows).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,7 +39,7 @@ std::string WithSlash(std::string dir) {
 // '/'; empty when unknown.
 std::string ProgramDir(const char* programPath) {
     if (!programPath) return FileSys_ProgramDir();
-    const std::string path = programPath;
+    const std::string path = FileSys_FromNative(programPath);
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
@@ -91,14 +91,13 @@ FileLayout File_UseDesktopLayout(const char* dataRoot, const char* programPath) 
     std::string root;
     if (dataRoot && dataRoot[0]) {
         chosen = FILE_LAYOUT_GIVEN;
-        root = WithSlash(dataRoot);
-    } else if (!programDir.empty() && FileSys_IsDirectory(programDir + "data")) {
+        root = WithSlash(FileSys_FromNative(dataRoot));
+    } else if (FileSys_ScoresBesideProgram() && !programDir.empty() && FileSys_IsDirectory(programDir + "data")) {
         g_layout.root = programDir;
         g_layout.scoresDir = programDir + "data/";
         return FILE_LAYOUT_BESIDE;
     } else {
-        // PREFIX/games/ and PREFIX/share/games/vornix/, whatever the prefix.
-        root = programDir + "../share/games/vornix/";
+        root = FileSys_InstalledRoot(programDir);
         if (programDir.empty() || !FileSys_IsDirectory(root + "data")) return FILE_LAYOUT_WORKING;
     }
     g_layout.root = root;
@@ -157,10 +156,5 @@ std::string File_Describe(const char* gamePath) {
 }
 
 std::string File_NativePath(const char* gamePath, bool forWriting) {
-    std::string path = File_LayoutPath(gamePath, forWriting);
-    if (!path.empty() && !FileSys_IsAbsolute(path)) {
-        const std::string cwd = FileSys_CurrentDir();
-        if (!cwd.empty()) path = cwd + path;
-    }
-    return path;
+    return FileSys_AbsolutePath(File_LayoutPath(gamePath, forWriting));
 }

@@ -97,7 +97,7 @@ bool File_CanReplace(const char* gamePath, std::string* reason) {
     };
     if (File_FindMemoryFile(gamePath)) return true;  // a test's file
     const std::string target = File_LayoutPath(gamePath, true);
-    if (target.empty()) return fail("no directory for it: neither XDG_DATA_HOME nor HOME is set");
+    if (target.empty()) return fail(FileSys_NoPlayerDataDir());
     const ReplaceTarget old = FileSys_LookAtTarget(target);
     if (old.refusal) return fail(old.refusal);
     if (old.error) return fail(std::strerror(old.error));

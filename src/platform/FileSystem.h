@@ -2,9 +2,10 @@
 // The operating system under the file layer: every call it makes that is
 // not the C library's. One implementation per system family
 // (platform/posix/ for Linux, the web and every POSIX system; the calls the
-// Windows build makes are in platform/win32/). Paths here are native and use
-// '/' (on Windows '\\' as well). Errors are errno values (0 is success),
-// worded by std::strerror.
+// Windows build's in platform/win32/). Paths here are native with '/'
+// separators (on Windows too, where '\\' is taken as well); what the game
+// shows goes through FileSys_AbsolutePath. Errors are errno values (0 is
+// success), worded by std::strerror.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,10 @@
 bool FileSys_IsDirectory(const std::string& path);
 bool FileSys_IsRegularFile(const std::string& path);
 bool FileSys_IsAbsolute(const std::string& path);
+// A path the program was given (--data, its own), with '/' separators.
+std::string FileSys_FromNative(const char* nativePath);
+// path, when relative, as the current directory's: the system's own form.
+std::string FileSys_AbsolutePath(const std::string& path);
 // One directory (its parent must exist): true when made or one already.
 bool FileSys_MakeDirectory(const std::string& path);
 // Makes dir and every directory above it that is missing (dir ends in '/').
@@ -24,8 +29,14 @@ std::string FileSys_ProgramDir();
 // Where the player's own files go (the scores of an installed run), ending
 // in '/'; empty when the player has no such directory.
 std::string FileSys_PlayerDataDir();
-// The current directory, ending in '/'; empty if unknown.
-std::string FileSys_CurrentDir();
+// Why a table cannot be saved when there is no such directory.
+const char* FileSys_NoPlayerDataDir();
+// Whether a program with data/ beside it keeps its scores there (a tree
+// unpacked or built by the player), or reads that data as an installed
+// game's and keeps the scores in the player's directory.
+bool FileSys_ScoresBesideProgram();
+// The installed game's tree, for a program in programDir (ending in '/').
+std::string FileSys_InstalledRoot(const std::string& programDir);
 // A fresh directory of its own, named after `prefix`, in the system's
 // temporary directory, ending in '/'; empty on failure.
 std::string FileSys_MakeScratchDir(const char* prefix);

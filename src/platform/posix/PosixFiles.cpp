@@ -32,6 +32,15 @@ bool FileSys_IsRegularFile(const std::string& path) {
 
 bool FileSys_IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+std::string FileSys_FromNative(const char* nativePath) { return nativePath ? nativePath : ""; }
+
+std::string FileSys_AbsolutePath(const std::string& path) {
+    if (path.empty() || FileSys_IsAbsolute(path)) return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return WithSlash(cwd) + path;
+}
+
 bool FileSys_MakeDirectory(const std::string& path) {
     return mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && FileSys_IsDirectory(path));
 }
@@ -64,11 +73,12 @@ std::string FileSys_PlayerDataDir() {
     return "";
 }
 
-std::string FileSys_CurrentDir() {
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return "";
-    return WithSlash(cwd);
-}
+const char* FileSys_NoPlayerDataDir() { return "no directory for it: neither XDG_DATA_HOME nor HOME is set"; }
+
+bool FileSys_ScoresBesideProgram() { return true; }
+
+// PREFIX/games/ and PREFIX/share/games/vornix/, whatever the prefix.
+std::string FileSys_InstalledRoot(const std::string& programDir) { return programDir + "../share/games/vornix/"; }
 
 std::string FileSys_MakeScratchDir(const char* prefix) {
     const char* tmp = std::getenv("TMPDIR");
