@@ -159,6 +159,7 @@ def play(args, xvfb):
     shutil.rmtree(os.path.join(sound_home(args.out), "Pictures"), ignore_errors=True)
     app = make_app(args, "play")
     recording = os.path.join(args.out, "play", "game.rec")
+    focus = ""
     g = Game(args, xvfb, app, ["--window", "--record", recording, "--trace",
                                os.path.join(args.out, "play", "game.jsonl")], "play")
     try:
@@ -189,6 +190,32 @@ def play(args, xvfb):
         g.grab("paused")
         g.key("n")
         g.wait_state("play again after N", (PLAYING,), 5)
+        if shutil.which("xlogo"):
+            # Another window takes the focus: the game pauses, as on the desktop.
+            other = subprocess.Popen(["xlogo", "-geometry", "100x100+0+0"], env=dict(os.environ, DISPLAY=xvfb.display),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                deadline = time.time() + 10
+                ids = []
+                while not ids and time.time() < deadline:
+                    ids = g.xdotool("search", "--onlyvisible", "--class", "xlogo", check=False).split()
+                    time.sleep(0.1)
+                if not ids:
+                    raise Failure("the other window (xlogo) did not appear")
+                g.xdotool("windowfocus", "--sync", ids[0], check=False)
+                g.wait_state("the pause when the window lost the focus", (PAUSED,), 5)
+            finally:
+                other.kill()
+                other.wait()
+            # The focus back: a click on the window (away from the dialog's
+            # buttons), as a player would; Wine tells the window a moment later.
+            g.xdotool("mousemove", "--window", g.window, 8, 8, check=False)
+            g.xdotool("click", 1, check=False)
+            g.xdotool("windowfocus", "--sync", g.window, check=False)
+            time.sleep(1.0)
+            g.key("n")
+            g.wait_state("play again after the focus came back and N", (PLAYING,), 5)
+            focus = ", the focus pause"
         # Held until the ghosts have taken every life: the low table takes
         # any score, so the game asks for a name.
         g.xdotool("keydown", "Left")
@@ -217,8 +244,8 @@ def play(args, xvfb):
     finally:
         if g.proc.poll() is None:
             g.proc.kill()
-    print("ok play: the window, F12, Return, Left, Escape and N, a lost game and a name, F11 twice, Escape on the title: "
-          "status 0")
+    print("ok play: the window, F12, Return, Left, Escape and N%s, a lost game and a name, F11 twice, Escape on the "
+          "title: status 0" % focus)
 
     with open(os.path.join(app, "data", "hiscores.dat"), "rb") as f:
         if f.read() != SHIPPED_TABLE:
@@ -258,6 +285,30 @@ def play(args, xvfb):
                               % (i + 1, a.decode(), b.decode()))
         raise Failure("the game wrote %d trace lines, the Linux replay %d" % (len(game), len(replayed)))
     print("ok play: the recording replayed by the Linux driver gives the game's trace (%d lines)" % len(game))
+
+
+def alt_tab(args, xvfb):
+    """Left Alt held and Tab in play: the game ends at once, status 0, as on
+    the desktop."""
+    app = make_app(args, "alt-tab")
+    g = Game(args, xvfb, app, ["--window", "--trace", os.path.join(args.out, "alt-tab", "game.jsonl")], "alt-tab")
+    try:
+        g.find_window()
+        g.wait_state("the title", TITLE_STATES, 30)
+        g.key("Return")
+        g.wait_state("play after Return", (PLAYING,), 15)
+        g.xdotool("keydown", "Alt_L")
+        time.sleep(0.1)
+        g.key("Tab")
+        time.sleep(0.1)
+        g.xdotool("keyup", "Alt_L")
+        status = g.wait_exit(15)
+    finally:
+        if g.proc.poll() is None:
+            g.proc.kill()
+    if status != 0:
+        raise Failure("left Alt + Tab ended the game with status %d: %s" % (status, g.output()))
+    print("ok alt-tab: left Alt + Tab in play ends the game, status 0")
 
 
 def missing(args, xvfb):
@@ -320,7 +371,7 @@ def main():
         return 77
     failed = 0
     try:
-        for step in (cli, play, missing):
+        for step in (cli, play, alt_tab, missing):
             try:
                 step(args, xvfb)
             except Failure as e:
