@@ -22,6 +22,7 @@
 #include "game/GameProbe.h"
 #include "game/GameState.h"
 #include "main/Recording.h"
+#include "platform/DesktopReplay.h"
 #include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/Replay.h"
@@ -168,13 +169,13 @@ void Drive(const PassProbe& game) {
                 Next(kLoseLives);
                 // Nothing to press for the next 25 s of game: the passes
                 // need not wait for real time meanwhile.
-                Sdl_HoldSteadyClock(false);
+                Desktop_HoldSteadyClock(false);
             }
             return;
         case kLoseLives:
             // Standing still: the ghosts come.
             if (state == STATE_GAME_OVER) {
-                Sdl_HoldSteadyClock(true);
+                Desktop_HoldSteadyClock(true);
                 Next(kSkipGameOver);
             } else {
                 Waited(4000, "game over");

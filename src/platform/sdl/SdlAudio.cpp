@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/AudioBackend.h"
+#include "platform/DesktopReplay.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/Replay.h"
 
@@ -97,7 +98,7 @@ bool Open(PSoundDevice* device) {
     }
     slot->device = device;
     slot->id = id;
-    if (Sdl_OnSteadyClock()) Snd_UseGameClock(device);
+    if (Desktop_OnSteadyClock()) Snd_UseGameClock(device);
     SDL_PauseAudioDevice(id, 0);
     return true;
 }

@@ -61,22 +61,7 @@ void Sdl_CloseControllers();
 // Marks the keys the open controllers hold as down in a key snapshot.
 void Sdl_ReadControllers(uint8_t state[256]);
 
-// Passes, the steady clock and replayed input (SdlReplay.cpp, platform/Replay.h).
-bool Sdl_OnSteadyClock();
-// False: the steady clock's sleeps hold no real time, so passes follow each
-// other as fast as they go (a test entry's long waits, which need no real
-// time; the ticks are the same either way). True again: held as before.
-void Sdl_HoldSteadyClock(bool hold);
-// Opens the pass unless it is open: the first device read of a pass.
-void Sdl_OpenPass();
-// What the devices gave the game this pass (null: not read).
-void Sdl_NoteKeys(const uint8_t* state);
-void Sdl_NoteMouse(int32_t dx, int32_t dy, const uint8_t* buttons);
-bool Sdl_ReplayingInput();
-// False while a replayed "focus out" holds: the devices then read nothing.
-bool Sdl_ReplayFocused();
-void Sdl_ReadReplayKeys(uint8_t state[256]);
-void Sdl_ReadReplayMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]);
+// The passes, the steady clock and replayed input: platform/DesktopReplay.h.
 // Moves the sounds' play state on by `ms` of the steady clock (SdlAudio.cpp).
 void Sdl_AdvanceSound(uint32_t ms);
 // Off the steady clock: moves a game without sound out on by `ms` of real time.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/DesktopReplay.h"
 #include "platform/InputDevice.h"
 #include "platform/KeyTable.h"
 #include "platform/sdl/SdlBackend.h"
@@ -152,18 +153,18 @@ bool ReadKeyboard(PKeyboard* keyboard, uint8_t state[256]) {
 
 bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
     if (!keyboard || !state) return false;
-    Sdl_OpenPass();
+    Desktop_OpenPass();
     bool read = false;
-    if (Sdl_ReplayingInput()) {
+    if (Desktop_ReplayingInput()) {
         // A replay reads its recording; the real keyboard only stops it.
         SDL_PumpEvents();
         if (Sdl_HasFocus() && SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_ESCAPE]) Sdl_State().quitRequested = true;
-        read = Sdl_ReplayFocused();
-        if (read) Sdl_ReadReplayKeys(state);
+        read = Desktop_ReplayFocused();
+        if (read) Desktop_ReadReplayKeys(state);
     } else {
         read = ReadKeyboard(keyboard, state);
     }
-    Sdl_NoteKeys(read ? state : nullptr);
+    Desktop_NoteKeys(read ? state : nullptr);
     return read;
 }
 
@@ -273,17 +274,17 @@ bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
 
 bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     if (!mouse) return ReadMouse(mouse, dx, dy, buttons);
-    Sdl_OpenPass();
-    if (Sdl_ReplayingInput()) {
+    Desktop_OpenPass();
+    if (Desktop_ReplayingInput()) {
         SDL_PumpEvents();
         Sdl_DiscardMouseMotion();
-        if (!Sdl_ReplayFocused()) {
+        if (!Desktop_ReplayFocused()) {
             ClearMouse(dx, dy, buttons);
-            Sdl_NoteMouse(0, 0, nullptr);
+            Desktop_NoteMouse(0, 0, nullptr);
             return false;
         }
-        Sdl_ReadReplayMouse(dx, dy, buttons);
-        Sdl_NoteMouse(dx ? *dx : 0, dy ? *dy : 0, buttons);
+        Desktop_ReadReplayMouse(dx, dy, buttons);
+        Desktop_NoteMouse(dx ? *dx : 0, dy ? *dy : 0, buttons);
         return true;
     }
     int32_t mx = 0, my = 0;
@@ -292,7 +293,7 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     if (dx) *dx = mx;
     if (dy) *dy = my;
     if (buttons) std::memcpy(buttons, held, 4);
-    Sdl_NoteMouse(read ? mx : 0, read ? my : 0, read ? held : nullptr);
+    Desktop_NoteMouse(read ? mx : 0, read ? my : 0, read ? held : nullptr);
     return read;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/AudioBackend.h"
+#include "platform/DesktopReplay.h"
 #include "platform/win32/Wide.h"
 #include "platform/win32/Win32Backend.h"
 
@@ -90,7 +91,7 @@ bool Open(PSoundDevice* device) {
         h.dwBufferLength = sizeof g_out.samples[i];
         waveOutPrepareHeader(g_out.wave, &h, sizeof h);
     }
-    if (Win32_OnSteadyClock()) Snd_UseGameClock(device);
+    if (Desktop_OnSteadyClock()) Snd_UseGameClock(device);
     g_out.stop = 0;
     g_out.thread = CreateThread(nullptr, 0, Feed, nullptr, 0, nullptr);
     if (!g_out.thread) {

@@ -51,15 +51,7 @@ uint64_t Win32_CounterFrequency();
 // system has one).
 void Win32_SleepUntil(uint64_t due);
 
-// Passes, the steady clock and replayed input (Win32Clock.cpp, platform/Replay.h).
-bool Win32_OnSteadyClock();
-void Win32_OpenPass();
-void Win32_NoteKeys(const uint8_t* state);
-void Win32_NoteMouse(int32_t dx, int32_t dy, const uint8_t* buttons);
-bool Win32_ReplayingInput();
-bool Win32_ReplayFocused();
-void Win32_ReadReplayKeys(uint8_t state[256]);
-void Win32_ReadReplayMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]);
+// The passes, the steady clock and replayed input: platform/DesktopReplay.h.
 // Moves the sounds' play state on by `ms` of the steady clock (Win32Audio.cpp).
 void Win32_AdvanceSound(uint32_t ms);
 // The same for the device of a game without sound out, off the steady clock.

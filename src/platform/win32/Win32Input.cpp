@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/DesktopReplay.h"
 #include "platform/InputDevice.h"
 #include "platform/win32/Win32Backend.h"
 
@@ -59,19 +60,19 @@ void Kbd_Destroy(PKeyboard* keyboard) { delete keyboard; }
 
 bool Kbd_Read(PKeyboard* keyboard, uint8_t state[256]) {
     if (!keyboard || !state) return false;
-    Win32_OpenPass();
+    Desktop_OpenPass();
     bool read = false;
-    if (Win32_ReplayingInput()) {
+    if (Desktop_ReplayingInput()) {
         // A replay reads its recording; the real keyboard only stops it.
         Win32_Pump();
         const Win32Backend& w = Win32_State();
         if (w.focused && w.keys[SC_ESCAPE]) Win32_State().quitRequested = true;
-        read = Win32_ReplayFocused();
-        if (read) Win32_ReadReplayKeys(state);
+        read = Desktop_ReplayFocused();
+        if (read) Desktop_ReadReplayKeys(state);
     } else {
         read = ReadKeyboard(state);
     }
-    Win32_NoteKeys(read ? state : nullptr);
+    Desktop_NoteKeys(read ? state : nullptr);
     return read;
 }
 
@@ -97,22 +98,22 @@ void Mouse_Destroy(PMouse* mouse) {
 bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     ClearMouse(dx, dy, buttons);
     if (!mouse) return false;
-    Win32_OpenPass();
+    Desktop_OpenPass();
     Win32_Pump();
     Win32Backend& w = Win32_State();
-    if (Win32_ReplayingInput()) {
+    if (Desktop_ReplayingInput()) {
         w.mouseDx = w.mouseDy = 0;
-        if (!Win32_ReplayFocused()) {
-            Win32_NoteMouse(0, 0, nullptr);
+        if (!Desktop_ReplayFocused()) {
+            Desktop_NoteMouse(0, 0, nullptr);
             return false;
         }
-        Win32_ReadReplayMouse(dx, dy, buttons);
-        Win32_NoteMouse(dx ? *dx : 0, dy ? *dy : 0, buttons);
+        Desktop_ReadReplayMouse(dx, dy, buttons);
+        Desktop_NoteMouse(dx ? *dx : 0, dy ? *dy : 0, buttons);
         return true;
     }
     if (!w.focused) {
         mouse->restX = mouse->restY = 0.0f;
-        Win32_NoteMouse(0, 0, nullptr);
+        Desktop_NoteMouse(0, 0, nullptr);
         return false;
     }
     // Raw motion is in screen pixels; the game's pointer moves in picture pixels.
@@ -124,7 +125,7 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     if (dx) *dx = mx;
     if (dy) *dy = my;
     if (buttons) std::memcpy(buttons, w.buttons, 4);
-    Win32_NoteMouse(mx, my, w.buttons);
+    Desktop_NoteMouse(mx, my, w.buttons);
     return true;
 }
 
