@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/DesktopSound.h"
 #include "platform/Platform.h"
 #include "platform/Replay.h"
 
@@ -75,7 +76,7 @@ void Desktop_OpenPass() {
     if (g_passes.hooks.open) g_passes.hooks.open(g_passes.pass);
 }
 
-void Desktop_PassEnd(void (*advanceSound)(uint32_t ms), void (*advanceSilentSound)(uint32_t ms)) {
+void Desktop_PassEnd(void (*advanceSound)(uint32_t ms)) {
     Desktop_OpenPass();
     if (g_steady.on) {
         advanceSound(uint32_t(g_steady.clock.ticks - g_steady.mixedTicks));
@@ -85,7 +86,7 @@ void Desktop_PassEnd(void (*advanceSound)(uint32_t ms), void (*advanceSilentSoun
         // A game without sound out hears its sounds run out in real time.
         static uint32_t s_lastTicks = Sys_GetTickCount();
         const uint32_t now = Sys_GetTickCount();
-        advanceSilentSound(now - s_lastTicks);
+        Desktop_AdvanceSilentSound(now - s_lastTicks);
         s_lastTicks = now;
     }
     if (g_passes.hooks.end) g_passes.hooks.end(g_passes.pass);

@@ -29,9 +29,10 @@ uint32_t Desktop_TakeSeed(uint32_t machineSeed);
 // Opens the pass unless it is open: the first device read of a pass.
 void Desktop_OpenPass();
 // Sys_PassEnd: moves the sounds on (by the steady ticks since the last pass
-// on the steady clock, else a game without sound out by real time), calls
-// the end hook, and drops replayed motion the pass did not read.
-void Desktop_PassEnd(void (*advanceSound)(uint32_t ms), void (*advanceSilentSound)(uint32_t ms));
+// on the steady clock, else a game without sound out by real time:
+// Desktop_AdvanceSilentSound), calls the end hook, and drops replayed
+// motion the pass did not read.
+void Desktop_PassEnd(void (*advanceSound)(uint32_t ms));
 // What the devices gave the game this pass (null: not read).
 void Desktop_NoteKeys(const uint8_t* state);
 void Desktop_NoteMouse(int32_t dx, int32_t dy, const uint8_t* buttons);

@@ -64,7 +64,5 @@ void Sdl_ReadControllers(uint8_t state[256]);
 // The passes, the steady clock and replayed input: platform/DesktopReplay.h.
 // Moves the sounds' play state on by `ms` of the steady clock (SdlAudio.cpp).
 void Sdl_AdvanceSound(uint32_t ms);
-// Off the steady clock: moves a game without sound out on by `ms` of real time.
-void Sdl_AdvanceSilentSound(uint32_t ms);
 // Starts SDL's audio with its driver's own messages kept off the terminal.
 void Sdl_InitAudio();

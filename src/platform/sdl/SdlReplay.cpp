@@ -79,6 +79,6 @@ uint32_t Sys_GetRandomSeed() {
     return Desktop_TakeSeed(static_cast<uint32_t>(sinceBoot));
 }
 
-void Sys_PassEnd() { Desktop_PassEnd(Sdl_AdvanceSound, Sdl_AdvanceSilentSound); }
+void Sys_PassEnd() { Desktop_PassEnd(Sdl_AdvanceSound); }
 
 void Sys_ReplayClose() { Sdl_State().quitRequested = true; }

@@ -7,6 +7,7 @@
 
 #include "platform/AudioBackend.h"
 #include "platform/DesktopReplay.h"
+#include "platform/DesktopSound.h"
 #include "platform/win32/Wide.h"
 #include "platform/win32/Win32Backend.h"
 
@@ -30,7 +31,6 @@ struct Output {
 Output g_out;
 // The device of a game without sound out (no device, or --mute), moved on
 // the game's clock.
-PSoundDevice* g_silent = nullptr;
 std::string g_noDevice;  // why no device opened
 
 DWORD WINAPI Feed(void*) {
@@ -122,39 +122,9 @@ void Unlock(PSoundDevice* device) {
 }
 
 constexpr SndOutput kOutput = {Open, Close, Lock, Unlock};
-
-bool OpenSilent(PSoundDevice* device) {
-    if (g_silent) return false;
-    g_silent = device;
-    return true;
-}
-
-void CloseSilent(PSoundDevice* device) {
-    if (device == g_silent) g_silent = nullptr;
-}
-
-// No output thread: nothing to guard against.
-void NoLock(PSoundDevice*) {}
-
-constexpr SndOutput kSilentOutput = {OpenSilent, CloseSilent, NoLock, NoLock};
 }  // namespace
 
-PSoundDevice* Snd_Open(WindowHandle /*window*/) {
-    if (!Snd_IsMuted())
-        if (PSoundDevice* device = Snd_OpenWithOutput(kOutput)) return device;
-    if (Snd_IsMuted())
-        std::fprintf(stderr, "Vornix: sound is off (--mute)\n");
-    else
-        std::fprintf(stderr, "Vornix: no sound device (%s); playing without sound\n", g_noDevice.c_str());
-    return Snd_OpenSilent(kSilentOutput);
-}
-
-void Win32_AdvanceSilentSound(uint32_t ms) {
-    static uint64_t s_totalMs = 0;
-    const uint64_t before = s_totalMs * SND_DEVICE_RATE / 1000;
-    s_totalMs += ms;
-    if (g_silent) Snd_AdvanceClock(g_silent, s_totalMs * SND_DEVICE_RATE / 1000 - before);
-}
+PSoundDevice* Snd_Open(WindowHandle /*window*/) { return Desktop_OpenSound(kOutput, g_noDevice); }
 
 void Win32_AdvanceSound(uint32_t ms) {
     static uint64_t s_totalMs = 0;
@@ -162,5 +132,5 @@ void Win32_AdvanceSound(uint32_t ms) {
     s_totalMs += ms;
     const uint64_t frames = s_totalMs * SND_DEVICE_RATE / 1000 - before;
     if (g_out.device) Snd_AdvanceClock(g_out.device, frames);
-    if (g_silent) Snd_AdvanceClock(g_silent, frames);
+    if (PSoundDevice* silent = Desktop_SilentDevice()) Snd_AdvanceClock(silent, frames);
 }

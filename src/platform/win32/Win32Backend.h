@@ -54,6 +54,4 @@ void Win32_SleepUntil(uint64_t due);
 // The passes, the steady clock and replayed input: platform/DesktopReplay.h.
 // Moves the sounds' play state on by `ms` of the steady clock (Win32Audio.cpp).
 void Win32_AdvanceSound(uint32_t ms);
-// The same for the device of a game without sound out, off the steady clock.
-void Win32_AdvanceSilentSound(uint32_t ms);
 void Win32_ReleaseClock();

@@ -110,6 +110,6 @@ uint32_t Sys_GetRandomSeed() {
     return Desktop_TakeSeed(static_cast<uint32_t>(GetTickCount64()));
 }
 
-void Sys_PassEnd() { Desktop_PassEnd(Win32_AdvanceSound, Win32_AdvanceSilentSound); }
+void Sys_PassEnd() { Desktop_PassEnd(Win32_AdvanceSound); }
 
 void Sys_ReplayClose() { Win32_State().quitRequested = true; }
