@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/DesktopMouse.h"
 #include "platform/DesktopSound.h"
 #include "platform/Platform.h"
 #include "platform/Replay.h"
@@ -146,9 +147,16 @@ bool Desktop_ReplayFocused() { return g_replay.focused; }
 
 void Desktop_ReadReplayKeys(uint8_t state[256]) { std::memcpy(state, g_replay.keys, 256); }
 
-void Desktop_ReadReplayMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
+bool Desktop_ReadReplayedMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
+    if (!g_replay.focused) {
+        Mouse_Clear(dx, dy, buttons);
+        Desktop_NoteMouse(0, 0, nullptr);
+        return false;
+    }
     if (dx) *dx = g_replay.dx;
     if (dy) *dy = g_replay.dy;
     g_replay.dx = g_replay.dy = 0;
     if (buttons) std::memcpy(buttons, g_replay.buttons, 4);
+    Desktop_NoteMouse(dx ? *dx : 0, dy ? *dy : 0, buttons);
+    return true;
 }

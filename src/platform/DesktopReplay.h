@@ -41,4 +41,6 @@ bool Desktop_ReplayingInput();
 // False while a replayed "focus out" holds: the devices then read nothing.
 bool Desktop_ReplayFocused();
 void Desktop_ReadReplayKeys(uint8_t state[256]);
-void Desktop_ReadReplayMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]);
+// The mouse a replay gives this pass (nothing while its focus is out),
+// noted as the pass's; false when nothing was read.
+bool Desktop_ReadReplayedMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/DesktopMouse.h"
 #include "platform/DesktopReplay.h"
 #include "platform/InputDevice.h"
 #include "platform/KeyTable.h"
@@ -48,20 +49,6 @@ constexpr KeyMap kKeys[] = {
 
 // Set when motion gathered so far must be thrown away (focus came back).
 bool g_resyncMouse = true;
-
-void ClearMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
-    if (dx) *dx = 0;
-    if (dy) *dy = 0;
-    if (buttons) std::memset(buttons, 0, 4);
-}
-
-// Whole logical pixels out of `delta` window pixels, keeping the fraction.
-int32_t TakeWhole(float delta, float scale, float* rest) {
-    *rest += delta / scale;
-    const float whole = std::trunc(*rest);
-    *rest -= whole;
-    return static_cast<int32_t>(whole);
-}
 }  // namespace
 
 void Sdl_UpdateMouseMode() {
@@ -217,7 +204,7 @@ Uint32 FollowPointer(PMouse* mouse, int32_t* mx, int32_t* my) {
 }
 
 bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
-    ClearMouse(dx, dy, buttons);
+    Mouse_Clear(dx, dy, buttons);
     if (!mouse) return false;
     SDL_PumpEvents();
     if (!Sdl_HasFocus()) {
@@ -239,8 +226,8 @@ bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     } else if (SDL_GetRelativeMouseMode()) {
         float sx, sy;
         Sdl_GetPixelScale(&sx, &sy);
-        mx = TakeWhole(static_cast<float>(rx), sx, &mouse->restX);
-        my = TakeWhole(static_cast<float>(ry), sy, &mouse->restY);
+        mx = Mouse_TakeWhole(static_cast<float>(rx), sx, &mouse->restX);
+        my = Mouse_TakeWhole(static_cast<float>(ry), sy, &mouse->restY);
     } else {
         // No relative mode on this system: motion is the change of the
         // pointer's logical position.
@@ -249,8 +236,8 @@ bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
         float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
         if (Sdl_State().renderer) Sdl_WindowToPicture(wx, wy, &lx, &ly);
         if (mouse->hasLast) {
-            mx = TakeWhole(lx - mouse->lastX, 1.0f, &mouse->restX);
-            my = TakeWhole(ly - mouse->lastY, 1.0f, &mouse->restY);
+            mx = Mouse_TakeWhole(lx - mouse->lastX, 1.0f, &mouse->restX);
+            my = Mouse_TakeWhole(ly - mouse->lastY, 1.0f, &mouse->restY);
         }
         mouse->lastX = lx;
         mouse->lastY = ly;
@@ -278,14 +265,7 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     if (Desktop_ReplayingInput()) {
         SDL_PumpEvents();
         Sdl_DiscardMouseMotion();
-        if (!Desktop_ReplayFocused()) {
-            ClearMouse(dx, dy, buttons);
-            Desktop_NoteMouse(0, 0, nullptr);
-            return false;
-        }
-        Desktop_ReadReplayMouse(dx, dy, buttons);
-        Desktop_NoteMouse(dx ? *dx : 0, dy ? *dy : 0, buttons);
-        return true;
+        return Desktop_ReadReplayedMouse(dx, dy, buttons);
     }
     int32_t mx = 0, my = 0;
     uint8_t held[4] = {};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/DesktopMouse.h"
 #include "platform/DesktopReplay.h"
 #include "platform/InputDevice.h"
 #include "platform/win32/Win32Backend.h"
@@ -22,19 +23,6 @@ struct PMouse {
 };
 
 namespace {
-void ClearMouse(int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
-    if (dx) *dx = 0;
-    if (dy) *dy = 0;
-    if (buttons) std::memset(buttons, 0, 4);
-}
-
-int32_t TakeWhole(float delta, float scale, float* rest) {
-    *rest += delta / scale;
-    const float whole = std::trunc(*rest);
-    *rest -= whole;
-    return static_cast<int32_t>(whole);
-}
-
 bool ReadKeyboard(uint8_t state[256]) {
     Win32_Pump();
     const Win32Backend& w = Win32_State();
@@ -96,20 +84,14 @@ void Mouse_Destroy(PMouse* mouse) {
 }
 
 bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
-    ClearMouse(dx, dy, buttons);
+    Mouse_Clear(dx, dy, buttons);
     if (!mouse) return false;
     Desktop_OpenPass();
     Win32_Pump();
     Win32Backend& w = Win32_State();
     if (Desktop_ReplayingInput()) {
         w.mouseDx = w.mouseDy = 0;
-        if (!Desktop_ReplayFocused()) {
-            Desktop_NoteMouse(0, 0, nullptr);
-            return false;
-        }
-        Desktop_ReadReplayMouse(dx, dy, buttons);
-        Desktop_NoteMouse(dx ? *dx : 0, dy ? *dy : 0, buttons);
-        return true;
+        return Desktop_ReadReplayedMouse(dx, dy, buttons);
     }
     if (!w.focused) {
         mouse->restX = mouse->restY = 0.0f;
@@ -119,8 +101,8 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     // Raw motion is in screen pixels; the game's pointer moves in picture pixels.
     const float sx = w.pictureW > 0 ? w.pictureW / 640.0f : 1.0f;
     const float sy = w.pictureH > 0 ? w.pictureH / 480.0f : 1.0f;
-    const int32_t mx = TakeWhole(static_cast<float>(w.mouseDx), sx, &mouse->restX);
-    const int32_t my = TakeWhole(static_cast<float>(w.mouseDy), sy, &mouse->restY);
+    const int32_t mx = Mouse_TakeWhole(static_cast<float>(w.mouseDx), sx, &mouse->restX);
+    const int32_t my = Mouse_TakeWhole(static_cast<float>(w.mouseDy), sy, &mouse->restY);
     w.mouseDx = w.mouseDy = 0;
     if (dx) *dx = mx;
     if (dy) *dy = my;
