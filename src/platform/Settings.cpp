@@ -207,3 +207,18 @@ std::string Settings_Update(const std::string& text, const PSettings& settings) 
     for (const std::string& line : added) out += line + "\n";
     return out;
 }
+
+bool Settings_LoadText(const std::string& path, const std::string& text, std::string why, PSettings& out,
+                       std::string* warning) {
+    if (why.empty() && text.find('\0') != std::string::npos) why = "not a text file";
+    // The file was there: the player has started the game before.
+    out.started = true;
+    if (!why.empty()) {
+        if (warning) *warning = path + " is damaged (" + why + "); using the defaults";
+        return false;
+    }
+    // A line that cannot be used costs that line only.
+    if (Settings_Parse(text, out, &why)) return true;
+    if (warning) *warning = path + ": " + why;
+    return false;
+}

@@ -53,6 +53,10 @@ std::string Settings_Update(const std::string& text, const PSettings& settings);
 // used: out then holds the defaults and what the usable lines say, and
 // warning says why. A missing file is true, with defaults.
 bool Settings_Load(const std::string& path, PSettings& out, std::string* warning);
+// Settings_Load's end for a file that is there: its text, or why it could
+// not be read (why is empty when it was).
+bool Settings_LoadText(const std::string& path, const std::string& text, std::string why, PSettings& out,
+                       std::string* warning);
 // Writes the settings into the file (Settings_Update of what it holds)
 // atomically, making the directories on the way (mode 0700); a file that is
 // a symbolic link is replaced at its target, which stays where it is.

@@ -56,19 +56,9 @@ bool Settings_Load(const std::string& path, PSettings& out, std::string* warning
             why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
         else
             text.assign(buf, n);
-        if (why.empty() && text.find('\0') != std::string::npos) why = "not a text file";
     }
     CloseHandle(file);
-    // The file was there: the player has started the game before.
-    out.started = true;
-    if (!why.empty()) {
-        if (warning) *warning = path + " is damaged (" + why + "); using the defaults";
-        return false;
-    }
-    // A line that cannot be used costs that line only.
-    if (Settings_Parse(text, out, &why)) return true;
-    if (warning) *warning = path + ": " + why;
-    return false;
+    return Settings_LoadText(path, text, why, out, warning);
 }
 
 bool Settings_Save(const std::string& path, const PSettings& settings, std::string* warning) {
