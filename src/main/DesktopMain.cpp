@@ -174,37 +174,40 @@ const OPTION kOptions[] = {
     {"--replay", "FILE", "the same", [](const char* v) { return File(v, g_options.recording.demoPath); }},
 };
 
-void PrintUsage(FILE* out) {
-    std::fputs("usage: vornix [OPTION]...\nPlays Vornix, an arcade maze game.\n\n", out);
+std::string UsageText() {
+    std::string text = "usage: vornix [OPTION]...\nPlays Vornix, an arcade maze game.\n\n";
     for (const OPTION& o : kOptions) {
-        const std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
-        std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
+        std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+        if (left.size() < 18) left.resize(18, ' ');
+        text += "  " + left + " " + o.help + "\n";
     }
+    return text;
 }
 
-void PrintHelp() {
-    PrintUsage(stdout);
-    std::printf(
-        "\nKeys:\n"
-        "  arrow keys, W A S D or I J K L   steer\n"
-        "  Return, or Play                  start a game\n"
-        "  Space                            next title page\n"
-        "  Escape or P                      pause; in the dialog N or Space resumes, Y or Escape ends the game\n"
-        "  Escape on the title, or Exit     quit\n"
-        "  left Alt + Tab                   quit at once (the scores are kept)\n"
-        "  left Ctrl + F                    frame rate on or off\n"
-        "  F11                              full screen or window\n"
-        "  F1 (on the title or in the pause dialog, or a controller's Back)\n"
-        "                                   the options: volumes, full screen, window size and\n"
-        "                                   the controls (each action's keys and controller button)\n"
-        "  F12                              keep a screenshot in $XDG_PICTURES_DIR/Vornix\n"
-        "                                   (~/Pictures/Vornix)\n"
-        "The keys of the actions are your own (F1); these are the defaults.\n"
-        "Game controllers steer with the d-pad or the left stick; A or Start is Return,\n"
-        "B is Escape, Y and X answer the pause dialog, Back opens the options. A name for the high-score table\n"
-        "is typed on the keyboard (on a controller Y and X type only the letters Y and N).\n"
-        "\nThe high scores are kept in %s\n",
-        File_NativePath("data\\hiscores.dat", true).c_str());
+void PrintUsage(FILE* out) { std::fputs(UsageText().c_str(), out); }
+
+std::string HelpText() {
+    return UsageText() +
+           "\nKeys:\n"
+           "  arrow keys, W A S D or I J K L   steer\n"
+           "  Return, or Play                  start a game\n"
+           "  Space                            next title page\n"
+           "  Escape or P                      pause; in the dialog N or Space resumes, Y or Escape ends the game\n"
+           "  Escape on the title, or Exit     quit\n"
+           "  left Alt + Tab                   quit at once (the scores are kept)\n"
+           "  left Ctrl + F                    frame rate on or off\n"
+           "  F11                              full screen or window\n"
+           "  F1 (on the title or in the pause dialog, or a controller's Back)\n"
+           "                                   the options: volumes, full screen, window size and\n"
+           "                                   the controls (each action's keys and controller button)\n"
+           "  F12                              keep a screenshot in $XDG_PICTURES_DIR/Vornix\n"
+           "                                   (~/Pictures/Vornix)\n"
+           "The keys of the actions are your own (F1); these are the defaults.\n"
+           "Game controllers steer with the d-pad or the left stick; A or Start is Return,\n"
+           "B is Escape, Y and X answer the pause dialog, Back opens the options. A name for the high-score table\n"
+           "is typed on the keyboard (on a controller Y and X type only the letters Y and N).\n"
+           "\nThe high scores are kept in " +
+           File_NativePath("data\\hiscores.dat", true) + "\n";
 }
 
 int UsageError(const char* option, const char* why) {
@@ -234,7 +237,7 @@ int ReadCommandLine(int argc, char** argv) {
 
 }  // namespace
 
-int Desktop_Main(int argc, char** argv) {
+int Desktop_Main(int argc, char** argv, HelpShower showHelp) {
     g_settingsPath = Settings_Path();
     std::string warning;
     const bool settingsRead = Settings_Load(g_settingsPath, g_settings, &warning);
@@ -251,7 +254,8 @@ int Desktop_Main(int argc, char** argv) {
     File_SweepScratch();  // what demos killed earlier left behind
     // The help says where the scores are, which needs the layout.
     if (g_options.help) {
-        PrintHelp();
+        const std::string help = HelpText();
+        if (!showHelp || !showHelp(help.c_str())) std::fputs(help.c_str(), stdout);
         return 0;
     }
     if (!settingsRead) Warn(warning);

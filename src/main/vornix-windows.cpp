@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
     Win32_StartProgram(&argc, &argv);
-    return Desktop_Main(argc, argv);
+    return Desktop_Main(argc, argv, Win32_ShowHelp);
 }

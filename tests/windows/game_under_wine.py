@@ -9,6 +9,9 @@ key events (xdotool, each held about 100 ms):
             settings are saved in %APPDATA%\\Vornix of the test's prefix (the
             data beside the .exe untouched); the game's --record replayed by
             the Linux driver gives its --trace byte for byte.
+  help-box  --help started without a console (as from Explorer): the usage
+            text in a message box (Wine's window log shows the box's text),
+            status 0 once the box is answered.
   missing   a data file missing: the game's message in a message box (and on
             standard error), status 1 once the box is answered.
 
@@ -38,7 +41,7 @@ SHIPPED_TABLE = b"LOW0\t0000005\r\nLOW1\t4\r\nLOW2\t3\r\nLOW3\t2\r\nLOW4\t1\r\n"
 
 
 class Game:
-    def __init__(self, args, xvfb, app, options, name):
+    def __init__(self, args, xvfb, app, options, name, launcher=(), **env_extra):
         self.args, self.xvfb, self.name = args, xvfb, name
         self.dir = os.path.join(args.out, name)
         os.makedirs(self.dir, exist_ok=True)
@@ -46,10 +49,11 @@ class Game:
         self.log = open(os.path.join(self.dir, "game.log"), "wb")
         # The pictures (F12) go to the test's own directory, never the player's.
         env = wine.wine_env(args.prefix, DISPLAY=xvfb.display, HOME=sound_home(args.out),
-                            XDG_PICTURES_DIR=os.path.join(sound_home(args.out), "Pictures"))
+                            XDG_PICTURES_DIR=os.path.join(sound_home(args.out), "Pictures"), **env_extra)
         # Started from a directory of its own: the data is found beside the .exe.
-        self.proc = subprocess.Popen([wine.WINE, os.path.join(app, "vornix.exe")] + options, cwd=self.dir, env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen([wine.WINE] + list(launcher) + [os.path.join(app, "vornix.exe")] + options,
+                                     cwd=self.dir, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
         self.window = None
 
     def xdotool(self, *words, check=True):
@@ -333,6 +337,28 @@ def missing(args, xvfb):
     print("ok missing: a message box (window %s), the message names data\\title.bmp, status 1" % box)
 
 
+def help_box(args, xvfb):
+    """`start` runs the game as Explorer would, with no console and no
+    standard output: the help comes in a message box, whose text Wine's
+    window log (+win) records."""
+    app = make_app(args, "help-box")
+    g = Game(args, xvfb, app, ["--help"], "help-box", launcher=("start", "/wait", "/unix"), WINEDEBUG="+win")
+    try:
+        box = g.find_window(name="^Vornix$", seconds=30)
+        g.grab("help", box)
+        g.key("Return")
+        status = g.wait_exit(15)
+    finally:
+        if g.proc.poll() is None:
+            g.proc.kill()
+    texts = [line for line in g.output().splitlines() if "set_window_text" in line]
+    if not any('L"usage: vornix [OPTION]...\\nPlays Vornix' in line for line in texts):
+        raise Failure("no window took the usage text (see %s)" % os.path.join(g.dir, "game.log"))
+    if status != 0:
+        raise Failure("--help in a message box ended with status %d" % status)
+    print("ok help-box: --help without a console: the usage text in a message box (window %s), status 0" % box)
+
+
 def cli(args, xvfb):
     """The desktop's command line: the version, the help in the console it was
     started from (naming where the scores are kept), a bad option."""
@@ -371,7 +397,7 @@ def main():
         return 77
     failed = 0
     try:
-        for step in (cli, play, alt_tab, missing):
+        for step in (cli, help_box, play, alt_tab, missing):
             try:
                 step(args, xvfb)
             except Failure as e:

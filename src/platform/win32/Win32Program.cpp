@@ -9,6 +9,7 @@
 namespace {
 std::vector<std::string> g_args;
 std::vector<char*> g_argv;
+bool g_console = false;  // standard output goes to a console, a file or a pipe
 
 bool HasStream(DWORD which) {
     const HANDLE h = GetStdHandle(which);
@@ -18,10 +19,12 @@ bool HasStream(DWORD which) {
 
 void Win32_StartProgram(int* argc, char*** argv) {
     // Output already redirected (a file, a pipe) stays where it goes.
-    if (!HasStream(STD_OUTPUT_HANDLE) || !HasStream(STD_ERROR_HANDLE)) {
+    g_console = HasStream(STD_OUTPUT_HANDLE);
+    if (!g_console || !HasStream(STD_ERROR_HANDLE)) {
         if (AttachConsole(ATTACH_PARENT_PROCESS)) {
             if (!HasStream(STD_OUTPUT_HANDLE)) std::freopen("CONOUT$", "w", stdout);
             if (!HasStream(STD_ERROR_HANDLE)) std::freopen("CONOUT$", "w", stderr);
+            g_console = true;
         }
     }
     int count = 0;
@@ -35,4 +38,10 @@ void Win32_StartProgram(int* argc, char*** argv) {
     g_argv.push_back(nullptr);
     *argc = count;
     *argv = g_argv.data();
+}
+
+bool Win32_ShowHelp(const char* text) {
+    if (g_console) return false;
+    MessageBoxW(nullptr, Wide(text).c_str(), L"Vornix", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    return true;
 }
