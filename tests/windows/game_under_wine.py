@@ -12,6 +12,8 @@ key events (xdotool, each held about 100 ms):
   help-box  --help started without a console (as from Explorer): the usage
             text in a message box (Wine's window log shows the box's text),
             status 0 once the box is answered.
+  mouse     raw mouse motion (xdotool) takes the game's pointer to Play on
+            the title, and a click there starts a game.
   missing   a data file missing: the game's message in a message box (and on
             standard error), status 1 once the box is answered.
 
@@ -35,6 +37,7 @@ from e2e import Failure, Skip, Xvfb  # noqa: E402
 
 TITLE_STATES = (0, 1, 2)
 PLAYING, NAME_ENTRY, PAUSED = 6, 12, 14
+PLAY_CENTRE = (260, 415)  # the title's Play button, in picture pixels
 # Not in the layout the game writes (CRLF, a leading zero): a table that
 # comes out in the game's layout was saved by it.
 SHIPPED_TABLE = b"LOW0\t0000005\r\nLOW1\t4\r\nLOW2\t3\r\nLOW3\t2\r\nLOW4\t1\r\n"
@@ -291,6 +294,49 @@ def play(args, xvfb):
     print("ok play: the recording replayed by the Linux driver gives the game's trace (%d lines)" % len(game))
 
 
+def mouse(args, xvfb):
+    """The game's pointer follows raw relative motion (the trace shows where
+    it is; the window shows the picture at scale 1); a click on Play starts."""
+    app = make_app(args, "mouse")
+    g = Game(args, xvfb, app, ["--window", "--trace", os.path.join(args.out, "mouse", "game.jsonl")], "mouse")
+    try:
+        g.find_window()
+        g.wait_state("the title", TITLE_STATES, 30)
+        # Wine makes raw motion from the X pointer's motion over the window, so
+        # the X pointer stays inside it. Top left to bottom right puts the
+        # game's pointer in its bottom right corner, wherever it was.
+        g.xdotool("mousemove", "--window", g.window, 1, 1)
+        time.sleep(0.3)
+        g.xdotool("mousemove", "--window", g.window, 638, 478)
+        time.sleep(0.5)
+        corner = g.last()["mouse"]
+        if corner != [624, 464]:
+            raise Failure("the pointer did not follow the motion to the bottom right corner: %s" % corner)
+        # To Play in steps, as a hand moves a mouse.
+        dx, dy = PLAY_CENTRE[0] - corner[0], PLAY_CENTRE[1] - corner[1]
+        steps = 20
+        for i in range(steps):
+            g.xdotool("mousemove_relative", "--", dx * (i + 1) // steps - dx * i // steps,
+                      dy * (i + 1) // steps - dy * i // steps)
+            time.sleep(0.02)
+        time.sleep(0.5)
+        at = g.last()["mouse"]
+        if at != list(PLAY_CENTRE):
+            raise Failure("raw motion did not take the pointer to Play %s: it is at %s" % (PLAY_CENTRE, at))
+        g.grab("on-play", g.window)
+        if g.last()["state"] not in TITLE_STATES:
+            raise Failure("the motion alone left the title")
+        g.xdotool("mousedown", 1)
+        time.sleep(0.1)
+        g.xdotool("mouseup", 1)
+        g.wait_state("play after the click on Play", tuple(range(3, 16)), 15)
+    finally:
+        if g.proc.poll() is None:
+            g.proc.kill()
+            g.proc.wait()
+    print("ok mouse: raw motion takes the pointer to Play, a click there starts a game")
+
+
 def alt_tab(args, xvfb):
     """Left Alt held and Tab in play: the game ends at once, status 0, as on
     the desktop."""
@@ -397,7 +443,7 @@ def main():
         return 77
     failed = 0
     try:
-        for step in (cli, help_box, play, alt_tab, missing):
+        for step in (cli, help_box, play, mouse, alt_tab, missing):
             try:
                 step(args, xvfb)
             except Failure as e:
