@@ -62,6 +62,23 @@ void PlaceOn(MazeGame& r, const ActorProbe& a) {
     r.Game().GetPlay().GetPlayer().Place(POINT{a.x, a.y}, DIR_NONE);
 }
 
+// To super pill A until the ghosts are frightened, then onto a frightened
+// ghost in the lane, well above the dialog.
+void HuntInTheTopLane(MazeGame& r, const PassProbe& p) {
+    const bool frightened = p.ghosts[0].frightened || p.ghosts[1].frightened;
+    if (!frightened) {
+        r.SteerTo(p, 12, 19);  // A
+        return;
+    }
+    for (int g = 0; g < 4; ++g) {
+        if (Walking(p.ghosts[g]) && p.ghosts[g].y <= 120) {
+            PlaceOn(r, p.ghosts[g]);
+            return;
+        }
+    }
+    r.ReleaseKeys();
+}
+
 // Records the ghost pop-up of a ghost eaten in the last pass.
 bool GhostEatenNow(MazeGame& r, const PassProbe& p, Popup& popup, int* ghost) {
     const PassRecord& last = r.Passes().back();
@@ -119,19 +136,7 @@ TEST(ScorePopup, AGhostPopUpShowsUnderThePauseDialog) {
                 Headless_SetKey(SC_ESCAPE, true);
                 return;
             }
-            const bool frightened = p.ghosts[0].frightened || p.ghosts[1].frightened;
-            if (!frightened) {
-                r.SteerTo(p, 12, 19);  // A
-                return;
-            }
-            // A frightened ghost in the lane, well above the dialog.
-            for (int g = 0; g < 4; ++g) {
-                if (Walking(p.ghosts[g]) && p.ghosts[g].y <= 120) {
-                    PlaceOn(r, p.ghosts[g]);
-                    return;
-                }
-            }
-            r.ReleaseKeys();
+            HuntInTheTopLane(r, p);
         },
         2000);
 
@@ -313,18 +318,7 @@ TEST(ScorePopup, ANewGameClearsTheGhostPopUps) {
                 r.Hold(SC_ESCAPE);
                 return;
             }
-            const bool frightened = p.ghosts[0].frightened || p.ghosts[1].frightened;
-            if (!frightened) {
-                r.SteerTo(p, 12, 19);  // A
-                return;
-            }
-            for (int g = 0; g < 4; ++g) {
-                if (Walking(p.ghosts[g]) && p.ghosts[g].y <= 120) {
-                    PlaceOn(r, p.ghosts[g]);
-                    return;
-                }
-            }
-            r.ReleaseKeys();
+            HuntInTheTopLane(r, p);
         },
         3000);
 

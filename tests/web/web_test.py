@@ -349,28 +349,8 @@ def part_real_input(args, out, b, site, colour):
         b.press("KeyN", after=0.3)
         check(canvas_rgb(b, PAUSE_DIALOG) != dialog_ref, "N resumes: the dialog is gone")
 
-        # Wait for the three deaths: the player stays away from the maze for
-        # longer than a death lasts once the game-over screen is up. Nothing
-        # is pressed meanwhile: the page's clock runs fast (the times here
-        # are the page's).
-        print("  (waiting for the game to be lost, about 25 s of the page's clock, %.1f times as fast)" % FAST_RATE)
         waited = time.time()
-        b.evaluate("window.vxTestClockRate(%s)" % FAST_RATE)
-        page_ms = lambda: b.evaluate("performance.now()")
-        deadline = page_ms() + 60000
-        gone_since = None
-        while True:
-            now = page_ms()
-            if now > deadline:
-                raise Failure("the game was not lost within a minute")
-            if find_colour(b, MAZE, colour)[1] == 0:
-                gone_since = gone_since or now
-                if now - gone_since > 4000:
-                    break
-            else:
-                gone_since = None
-            time.sleep(0.1)
-        b.evaluate("window.vxTestClockRate(1)")
+        wait_lost(b, colour)
         print("  (lost after %.1f s)" % (time.time() - waited))
         time.sleep(0.5)
         b.screenshot(os.path.join(out, "real-4-gameover.png"))
