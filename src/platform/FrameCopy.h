@@ -27,3 +27,22 @@ inline void Frame_Keep(PPresentedFrame& frame, const PSurface* back, const uint8
     std::memcpy(frame.palette, palette, sizeof frame.palette);
     frame.presented = true;
 }
+
+// Presents without a copy: the back buffer's pixels become the shown frame
+// and the spare buffer becomes the back buffer, which takes the shown
+// pixels back only at its first drawing that does not cover it all. A
+// present with nothing drawn since the last one shows that frame again.
+// `shown` is where the presented pixels are; `spare` must be frame-sized and
+// the back buffer unpadded.
+inline void Frame_Trade(PPresentedFrame& frame, PSurface* back, uint8_t*& spare, const uint8_t*& shown,
+                        const uint8_t palette[256 * 3]) {
+    if (!back->restoreFrom || shown != spare) {
+        uint8_t* drawn = back->pixels;
+        back->pixels = spare;
+        spare = drawn;
+        back->restoreFrom = drawn;
+    }
+    std::memcpy(frame.palette, palette, sizeof frame.palette);
+    frame.presented = true;
+    shown = spare;
+}

@@ -79,17 +79,7 @@ bool Video_Present(PVideo* video) {
         Frame_Keep(g_frame, back, video->palette.rgb);
         g_shown = g_frame.pixels;
     } else {
-        // Still waiting for its pixels back: nothing was drawn since the
-        // last present, which shows again.
-        if (!back->restoreFrom || g_shown != video->shown) {
-            uint8_t* drawn = back->pixels;
-            back->pixels = video->shown;
-            video->shown = drawn;
-            back->restoreFrom = drawn;
-        }
-        std::memcpy(g_frame.palette, video->palette.rgb, sizeof g_frame.palette);
-        g_frame.presented = true;
-        g_shown = video->shown;
+        Frame_Trade(g_frame, back, video->shown, g_shown, video->palette.rgb);
     }
     ++g_presentCount;
     return true;

@@ -91,17 +91,7 @@ bool Video_Present(PVideo* video) {
         g_kept = g_frame.pixels;
         return true;
     }
-    // Still waiting for its pixels back: nothing was drawn since the last
-    // present, which shows again.
-    if (!back->restoreFrom || g_kept != video->kept) {
-        uint8_t* drawn = back->pixels;
-        back->pixels = video->kept;
-        video->kept = drawn;
-        back->restoreFrom = drawn;
-    }
-    std::memcpy(g_frame.palette, video->palette.rgb, sizeof g_frame.palette);
-    g_frame.presented = true;
-    g_kept = video->kept;
+    Frame_Trade(g_frame, back, video->kept, g_kept, video->palette.rgb);
     return true;
 }
 
