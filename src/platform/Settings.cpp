@@ -1,11 +1,18 @@
-// The settings text: reading and writing the "key = value" lines.
+// The settings file: reading and writing its "key = value" lines, and its
+// load and its atomic rewrite over the system's calls (SettingsSystem.h).
 #include "platform/Settings.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/File.h"
+#include "platform/SettingsSystem.h"
+
 namespace {
+
+// A settings file is a few lines; anything bigger is not one.
+constexpr size_t kMaxFileBytes = 4096;
 
 std::string Trim(const std::string& s) {
     const char* ws = " \t\r";
@@ -208,8 +215,11 @@ std::string Settings_Update(const std::string& text, const PSettings& settings) 
     return out;
 }
 
-bool Settings_LoadText(const std::string& path, const std::string& text, std::string why, PSettings& out,
-                       std::string* warning) {
+namespace {
+// The end of a load of a file that is there: its text, or why it could not
+// be read (empty when it was).
+bool LoadText(const std::string& path, const std::string& text, std::string why, PSettings& out,
+              std::string* warning) {
     if (why.empty() && text.find('\0') != std::string::npos) why = "not a text file";
     // The file was there: the player has started the game before.
     out.started = true;
@@ -220,5 +230,53 @@ bool Settings_LoadText(const std::string& path, const std::string& text, std::st
     // A line that cannot be used costs that line only.
     if (Settings_Parse(text, out, &why)) return true;
     if (warning) *warning = path + ": " + why;
+    return false;
+}
+}  // namespace
+
+bool Settings_Load(const std::string& path, PSettings& out, std::string* warning) {
+    out = PSettings();
+    if (path.empty()) return true;
+    std::string text, why;
+    switch (SettingsSys_Read(path, kMaxFileBytes, &text, &why)) {
+        case SETTINGS_NO_FILE:
+            return true;
+        case SETTINGS_NOT_OPENED:
+            if (warning) *warning = "cannot read " + path + ": " + why;
+            return false;
+        case SETTINGS_OPENED:
+            break;
+    }
+    return LoadText(path, text, why, out, warning);
+}
+
+namespace {
+// The text of the settings file now, when it is one that can be read (a
+// link is read through); empty otherwise.
+std::string CurrentText(const std::string& path) {
+    std::string text, why;
+    if (SettingsSys_Read(path, kMaxFileBytes, &text, &why) != SETTINGS_OPENED || !why.empty()) return "";
+    if (text.find('\0') != std::string::npos) return "";
+    return text;
+}
+}  // namespace
+
+bool Settings_Save(const std::string& path, const PSettings& settings, std::string* warning) {
+    if (path.empty()) {
+        if (warning) *warning = SettingsSys_NoPath();
+        return false;
+    }
+    std::string why;
+    if (!SettingsSys_MakeParents(path, &why)) {
+        if (warning) *warning = "cannot make the directory for " + path + ": " + why;
+        return false;
+    }
+    const std::string target = SettingsSys_WriteTarget(path);
+    const std::string text = Settings_Update(CurrentText(target), settings);
+    // The table's safe replace: a random name made exclusively beside the
+    // target, never through a link, flushed, renamed over it; a target that
+    // is not a regular file, or is read-only, is refused and stays.
+    if (File_ReplaceNative(target, text.data(), text.size(), &why)) return true;
+    if (warning) *warning = "cannot write " + target + ": " + why;
     return false;
 }

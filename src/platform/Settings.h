@@ -53,13 +53,10 @@ std::string Settings_Update(const std::string& text, const PSettings& settings);
 // used: out then holds the defaults and what the usable lines say, and
 // warning says why. A missing file is true, with defaults.
 bool Settings_Load(const std::string& path, PSettings& out, std::string* warning);
-// Settings_Load's end for a file that is there: its text, or why it could
-// not be read (why is empty when it was).
-bool Settings_LoadText(const std::string& path, const std::string& text, std::string why, PSettings& out,
-                       std::string* warning);
 // Writes the settings into the file (Settings_Update of what it holds)
-// atomically, making the directories on the way (mode 0700); a file that is
-// a symbolic link is replaced at its target, which stays where it is.
-// False when it cannot; warning then says why and the old file, if any,
-// stays.
+// atomically, making the directories on the way (mode 0700 where there are
+// modes); a file that is a symbolic link is replaced at its target, which
+// stays where it is. False when it cannot (a target that is not a regular
+// file, or is read-only, is refused); warning then says why and the old
+// file, if any, stays.
 bool Settings_Save(const std::string& path, const PSettings& settings, std::string* warning);

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""The high-score table through the Windows file layer, under Wine, against
-the Linux driver on the same set-up: each case runs both drivers in scratch
-directories whose data\\hiscores.dat is set up as the case says, and both
-must end with the same status, say the same about the table (its path
-aside) and leave the same files, byte for byte. (A symbolic link is no
-reparse point under Wine, which follows it: that refusal is not reachable
-here.)
+"""The high-score table and the settings file through the Windows file
+layer, under Wine, against the Linux driver on the same set-up: each case
+runs both drivers in scratch directories whose data\\hiscores.dat (or
+--settings file) is set up as the case says, and both must end with the
+same status, say the same about the file (its path aside) and leave the
+same files, byte for byte. A settings rewrite keeps the player's lines,
+comments and unknown keys, and goes through a link to the file it leads
+to. (A symbolic link is no reparse point under Wine, which follows it: the
+table's refusal of a link is not reachable here; the settings file's link
+is followed by the system on both.)
 
   files_under_wine.py --exe BUILD-WIN/vornix-headless.exe --native BUILD --prefix WINEPREFIX
 """
@@ -42,6 +45,49 @@ CASES = [
     ("a name entered, the table read-only", LOW, read_only, NAME_GAME, "it is read-only"),
     ("a short run, the table read-only", OLD, read_only, SHORT_RUN, "it is read-only"),
     ("a directory in the table's place", OLD, directory, SHORT_RUN, "cannot be found"),
+]
+
+
+# The options screen (F1): the music one step down (60 to 55; the default
+# 100 to 95), then Escape.
+MUSIC_DOWN = b"5 down F1\n6 up F1\n7 down LEFT\n8 up LEFT\n9 down ESCAPE\n10 up ESCAPE\n"
+# A player's file: a comment, an unknown key, a blank line, a key of the
+# game's in a layout of their own, CRLF line ends.
+MINE = b"# my settings\ncolour = blue\n\nmusic_volume = 60\n  fullscreen=1\r\nsound_volume=30\r\n"
+MINE_AFTER = MINE.replace(b"music_volume = 60", b"music_volume = 55")
+
+
+def settings_link(work):
+    """The file is a link into a folder of its own (a dotfile manager's)."""
+    os.makedirs(os.path.join(work, "dotfiles"))
+    real = os.path.join(work, "dotfiles", "vornix.cfg")
+    os.rename(os.path.join(work, "settings.cfg"), real)
+    os.symlink(os.path.join("dotfiles", "vornix.cfg"), os.path.join(work, "settings.cfg"))
+    return real
+
+
+def settings_read_only(work):
+    path = os.path.join(work, "settings.cfg")
+    os.chmod(path, 0o444)
+    return path
+
+
+def settings_directory(work):
+    path = os.path.join(work, "settings.cfg")
+    os.remove(path)
+    os.makedirs(os.path.join(path, "inside"))
+    return path
+
+
+# name, the file (None: none there), its set-up (gives the file the game
+# must write), the status, what the file must hold after, what Windows must
+# say (None: nothing)
+SETTINGS_CASES = [
+    ("settings kept line by line", MINE, None, 0, MINE_AFTER, None),
+    ("settings through a link", MINE, settings_link, 0, MINE_AFTER, None),
+    ("settings read-only", MINE, settings_read_only, 0, MINE, "it is read-only"),
+    ("settings made afresh", None, None, 0, None, None),
+    ("settings a directory", MINE, settings_directory, 2, None, "not a regular file"),
 ]
 
 
@@ -108,6 +154,65 @@ def run_case(args, scratch, name, table, plant, command, words):
     return True
 
 
+def settings_case(args, scratch, name, text, plant, want_status, want_text, words):
+    outcomes = []
+    for system in ("linux", "windows"):
+        work = os.path.join(scratch, name.replace(" ", "-"), system)
+        shutil.copytree(args.data, os.path.join(work, "data"))
+        with open(os.path.join(work, "rec"), "wb") as f:
+            f.write(MUSIC_DOWN)
+        target = os.path.join(work, "settings.cfg")
+        if text is not None:
+            with open(target, "wb") as f:
+                f.write(text)
+        if plant:
+            target = plant(work)
+        command = ["--script", "rec", "--passes", "15", "--settings", "settings.cfg"]
+        if system == "linux":
+            result = subprocess.run([args.headless] + command, cwd=work, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, timeout=120)
+        else:
+            result = subprocess.run([wine.WINE, args.exe] + command, cwd=work, env=wine.wine_env(args.prefix),
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        out = result.stdout.decode(errors="replace")
+        # Each system names the file in its own way.
+        names = [wine.windows_path(os.path.realpath(target)), wine.windows_path(target),
+                 os.path.relpath(target, work), "settings.cfg"]
+        for n in names:
+            out = out.replace(n, "FILE")
+        lines = [l for l in out.splitlines() if "FILE" in l]
+        linked = os.path.islink(os.path.join(work, "settings.cfg"))
+        written = None
+        if os.path.isfile(target):
+            os.chmod(target, 0o644)
+            with open(target, "rb") as f:
+                written = f.read()
+        outcomes.append((result.returncode, lines, written, linked))
+    (ls, ll, lt, lk), (ws, wl, wt, wk) = outcomes
+    problems = []
+    if ls != ws or ws != want_status:
+        problems.append("status %d on Linux, %d on Windows (not %d)" % (ls, ws, want_status))
+    if ll != wl:
+        problems.append("Linux says %s, Windows %s" % (ll, wl))
+    if lt != wt:
+        problems.append("the file differs: Linux %r, Windows %r" % (lt, wt))
+    if lk != wk or wk != (plant is settings_link):
+        problems.append("the link %s" % ("is gone on Windows" if lk else "was made"))
+    if want_text is not None and wt != want_text:
+        problems.append("the file holds %r, not %r" % (wt, want_text))
+    if text is None and (not wt or b"music_volume = 95\n" not in wt):
+        problems.append("no new file with the new volume: %r" % wt)
+    if words and not any(words in l for l in wl):
+        problems.append("Windows does not say '%s': %s" % (words, wl))
+    if not words and wl:
+        problems.append("Windows says %s" % wl)
+    if problems:
+        print("FAILED %s: %s" % (name, "; ".join(problems)))
+        return False
+    print("ok %s: status %d on both, the same file%s" % (name, ws, (", " + wl[0]) if wl else ""))
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for name in ("--exe", "--native", "--prefix"):
@@ -120,6 +225,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vornix-win-files-") as scratch:
         for case in CASES:
             ok = run_case(args, scratch, *case) and ok
+        for case in SETTINGS_CASES:
+            ok = settings_case(args, scratch, *case) and ok
     return 0 if ok else 1
 
 

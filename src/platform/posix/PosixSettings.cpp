@@ -1,8 +1,7 @@
-// The settings file on a POSIX system: its place under the XDG directories,
-// and its reading and atomic writing.
+// The settings file's system calls on a POSIX system: its place under the
+// XDG directories, its reading, its directories and its links.
 #include "platform/Settings.h"
-
-#include "platform/File.h"
+#include "platform/SettingsSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,26 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-// A settings file is a few lines; anything bigger is not one.
-constexpr off_t kMaxFileBytes = 4096;
-
-std::string ErrorText(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
-// mkdir -p of the directories above path.
-bool MakeParents(const std::string& path) {
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        const std::string dir = path.substr(0, at);
-        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
-
-}  // namespace
+#include <vector>
 
 std::string Settings_Path() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -40,71 +20,60 @@ std::string Settings_Path() {
     return "";
 }
 
-bool Settings_Load(const std::string& path, PSettings& out, std::string* warning) {
-    out = PSettings();
-    if (path.empty()) return true;
+const char* SettingsSys_NoPath() { return "no settings file: neither XDG_CONFIG_HOME nor HOME is set"; }
+
+SettingsRead SettingsSys_Read(const std::string& path, size_t maxBytes, std::string* text, std::string* why) {
+    text->clear();
+    why->clear();
     // Non-blocking: a FIFO in the file's place must not stall the start.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return true;
-        if (warning) *warning = ErrorText("cannot read", path);
-        return false;
+        if (errno == ENOENT || errno == ENOTDIR) return SETTINGS_NO_FILE;
+        *why = std::strerror(errno);
+        return SETTINGS_NOT_OPENED;
     }
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
     struct stat st;
-    std::string why;
-    std::string text;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-    } else if (st.st_size > kMaxFileBytes) {
-        why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        *why = "not a regular file";
+    } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        *why = tooLarge;
     } else {
-        char buf[kMaxFileBytes + 1];
+        std::vector<char> buf(maxBytes + 1);
         ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) != 0) {
+        while ((n = read(fd, buf.data(), buf.size())) != 0) {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                why = std::strerror(errno);
+                *why = std::strerror(errno);
                 break;
             }
-            text.append(buf, size_t(n));
-            if (text.size() > size_t(kMaxFileBytes)) {
-                why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+            text->append(buf.data(), size_t(n));
+            if (text->size() > maxBytes) {
+                *why = tooLarge;
                 break;
             }
         }
     }
     close(fd);
-    return Settings_LoadText(path, text, why, out, warning);
+    if (!why->empty()) text->clear();
+    return SETTINGS_OPENED;
 }
 
-namespace {
-// The text of the settings file now, when it is one that can be read (a
-// link is read through); empty otherwise.
-std::string CurrentText(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return "";
-    struct stat st;
-    std::string text;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes) {
-        char buf[kMaxFileBytes + 1];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) != 0) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 || text.size() + size_t(n) > size_t(kMaxFileBytes)) {
-                text.clear();
-                break;
-            }
-            text.append(buf, size_t(n));
+// mkdir -p of the directories above path.
+bool SettingsSys_MakeParents(const std::string& path, std::string* why) {
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string dir = path.substr(0, at);
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            *why = std::strerror(errno);
+            return false;
         }
     }
-    close(fd);
-    if (text.find('\0') != std::string::npos) text.clear();
-    return text;
+    return true;
 }
 
-// Where a write of path goes: the file itself, or, for a symbolic link (a
-// dotfile manager's), the file it leads to, followed link by link.
-std::string WriteTarget(std::string path) {
+// A symbolic link is followed link by link.
+std::string SettingsSys_WriteTarget(const std::string& start) {
+    std::string path = start;
     for (int hops = 0; hops < 16; ++hops) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
@@ -120,24 +89,4 @@ std::string WriteTarget(std::string path) {
         }
     }
     return path;  // a loop: the replace refuses the link it ends at
-}
-}  // namespace
-
-bool Settings_Save(const std::string& path, const PSettings& settings, std::string* warning) {
-    if (path.empty()) {
-        if (warning) *warning = "no settings file: neither XDG_CONFIG_HOME nor HOME is set";
-        return false;
-    }
-    if (!MakeParents(path)) {
-        if (warning) *warning = ErrorText("cannot make the directory for", path);
-        return false;
-    }
-    const std::string target = WriteTarget(path);
-    const std::string text = Settings_Update(CurrentText(target), settings);
-    // The table's safe replace: a random name made exclusively beside the
-    // target, never through a link, flushed, renamed over it.
-    std::string reason;
-    if (File_ReplaceNative(target, text.data(), text.size(), &reason)) return true;
-    if (warning) *warning = "cannot write " + target + ": " + reason;
-    return false;
 }
