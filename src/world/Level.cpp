@@ -8,6 +8,7 @@
 #include "core/FatalError.h"
 #include "core/FrameTimer.h"
 #include "core/Random.h"
+#include "gfx/ComposeCache.h"
 #include "gfx/Display.h"
 #include "gfx/Rect.h"
 #include "platform/File.h"
@@ -61,7 +62,12 @@ CLevel::CLevel()
       m_nBonusExpire(0),
       m_pBackground(nullptr),
       m_rcBackground{0, 0, 0, 0},
-      m_rcGhostBox{0, 0, 0, 0} {
+      m_rcGhostBox{0, 0, 0, 0},
+      m_pScreen(nullptr),
+      m_nScreenFrame{},
+      m_nPillCells(0),
+      m_pillCells{},
+      m_bPillKept{} {
     for (int c = 0; c < MAZE_COLS; ++c) {
         for (int r = 0; r < MAZE_ROWS; ++r) {
             MAZECELL& cell = m_cells[c][r];
@@ -208,6 +214,9 @@ void CLevel::Load(CFrameTimer* timer, CDisplay* display, const LevelFiles& files
 void CLevel::BuildBackground() {
     Surf_Destroy(m_pBackground);
     m_pBackground = nullptr;
+    Surf_Destroy(m_pScreen);
+    m_pScreen = nullptr;
+    m_nPillCells = 0;
     // Tiles and pills that stay inside their own cell never overlap another
     // cell, so drawing all tiles first and the pills after them looks the
     // same as drawing cell by cell.
@@ -248,6 +257,22 @@ void CLevel::BuildBackground() {
     m_rcGhostBox = {kGhostBoxX, kGhostBoxY, kGhostBoxX + frames.right, kGhostBoxY + frames.bottom};
     RECT unused = m_rcGhostBox;
     if (!ClipRects(unused, m_rcGhostBox, SCREEN_RECT)) m_rcGhostBox = {0, 0, 0, 0};
+
+    m_pScreen = Surf_Create(VIDEO_WIDTH, VIDEO_HEIGHT);
+    if (!m_pScreen) return;  // every pass composes the screen whole
+    Surf_BltFast(m_pScreen, 0, 0, bg, RECT{0, 0, bg->width, bg->height}, false);
+    std::memset(m_nScreenFrame, -1, sizeof m_nScreenFrame);
+    const RECT& g = m_rcGhostBox;
+    for (int r = 0; r < MAZE_ROWS; ++r) {
+        for (int c = 0; c < MAZE_COLS; ++c) {
+            const MAZECELL& cell = m_cells[c][r];
+            if (!cell.bHasPill) continue;
+            const RECT cr = CellRect(cell);
+            const bool underBox = cr.left < g.right && g.left < cr.right && cr.top < g.bottom && g.top < cr.bottom;
+            m_bPillKept[m_nPillCells] = underBox ? 0 : 1;
+            m_pillCells[m_nPillCells++] = static_cast<uint16_t>(c * MAZE_ROWS + r);
+        }
+    }
 }
 
 void CLevel::ResetPills() {
@@ -288,8 +313,13 @@ BonusEvent CLevel::UpdateBonus() {
 }
 
 EatResult CLevel::Eat(const RECT& mouth) {
-    for (int r = 0; r < MAZE_ROWS; ++r) {
-        for (int c = 0; c < MAZE_COLS; ++c) {
+    // A pill the mouth overlaps lies in a cell around it (its eating rect is
+    // inside its cell): only those are tried, in reading order.
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    CellSpan(mouth.left, mouth.right, MAZE_LEFT, MAZE_COLS, &c0, &c1);
+    CellSpan(mouth.top, mouth.bottom, 0, MAZE_ROWS, &r0, &r1);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
             MAZECELL& cell = m_cells[c][r];
             if (cell.bPillPresent && RectsOverlap(mouth, cell.rcPill)) {
                 cell.bPillPresent = 0;
@@ -340,6 +370,10 @@ void CLevel::DrawScreen() {
         Draw();
         return;
     }
+    if (m_pScreen && Gfx_ComposeCaches()) {
+        DrawKeptScreen(back);
+        return;
+    }
     // Draw's order is the ghost box, then the maze keyed over it; over a
     // black screen that is the maze copied (its key is black), the ghost box,
     // and the maze keyed again where the ghost box can be.
@@ -349,6 +383,40 @@ void CLevel::DrawScreen() {
     const RECT& box = m_rcGhostBox;
     if (box.right > box.left && box.bottom > box.top) Surf_BltFast(back, box.left, box.top, m_pBackground, box, true);
     DrawPills();
+}
+
+void CLevel::DrawKeptScreen(PSurface* back) {
+    // Each pill as DrawPills would draw it: the frame it shows now, then its
+    // step. Pills never overlap (each stays in its cell), so the kept ones
+    // can be mended in the kept screen before the copy, and only those under
+    // the ghost box are drawn after it, as DrawScreen draws them.
+    for (int i = 0; i < m_nPillCells; ++i) {
+        if (!m_bPillKept[i]) continue;
+        const int c = m_pillCells[i] / MAZE_ROWS, r = m_pillCells[i] % MAZE_ROWS;
+        MAZECELL& cell = m_cells[c][r];
+        const CPillSprite& sprite = cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
+        const int shown = cell.bPillPresent ? sprite.CellFrame(cell.nPillFrame) : -1;
+        int8_t& kept = m_nScreenFrame[c][r];
+        if (shown != kept) {
+            RECT from = CellRect(cell), to = from;
+            if (ClipRects(from, to, SCREEN_RECT)) Surf_BltFast(m_pScreen, to.left, to.top, m_pBackground, from, false);
+            if (shown >= 0) sprite.DrawFrameOn(m_pScreen, cell.pt.x, cell.pt.y, SCREEN_RECT, shown);
+            kept = static_cast<int8_t>(shown);
+        }
+        if (shown >= 0) sprite.StepCell(cell.nPillFrame, cell.nPillNextFrame);
+    }
+    Surf_BltFast(back, 0, 0, m_pScreen, RECT{0, 0, m_pScreen->width, m_pScreen->height}, false);
+    m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);
+    const RECT& box = m_rcGhostBox;
+    if (box.right > box.left && box.bottom > box.top) Surf_BltFast(back, box.left, box.top, m_pBackground, box, true);
+    for (int i = 0; i < m_nPillCells; ++i) {
+        if (m_bPillKept[i]) continue;
+        MAZECELL& cell = m_cells[m_pillCells[i] / MAZE_ROWS][m_pillCells[i] % MAZE_ROWS];
+        if (!cell.bPillPresent) continue;
+        const CPillSprite& sprite = cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
+        sprite.DrawCell(cell.pt.x, cell.pt.y, SCREEN_RECT, cell.nPillFrame, cell.nPillNextFrame);
+    }
+    if (m_nBonusState != BONUS_WAITING) m_sprBonus.Draw(kBonusX, kBonusY, SCREEN_RECT);
 }
 
 void CLevel::Draw() {
@@ -404,6 +472,9 @@ void CLevel::DrawBorder() {
 void CLevel::Release() {
     Surf_Destroy(m_pBackground);
     m_pBackground = nullptr;
+    Surf_Destroy(m_pScreen);
+    m_pScreen = nullptr;
+    m_nPillCells = 0;
     CFrameSheet::Release();
     m_sprPill.Release();
     m_sprSuperPill.Release();

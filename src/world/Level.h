@@ -108,6 +108,9 @@ private:
     void ReadLevelFile(const char* path, int codes[MAZE_COLS][MAZE_ROWS]) const;
     void BuildBackground();
     void DrawPills();
+    // DrawScreen from the kept screen: its pills brought to the frames they
+    // show now, then one copy of it.
+    void DrawKeptScreen(PSurface* back);
 
     CAnimSprite m_sprGhostBox;
     MAZECELL m_cells[MAZE_COLS][MAZE_ROWS];
@@ -129,4 +132,15 @@ private:
     RECT m_rcBackground;
     PKeyRuns m_bgRuns;  // m_rcBackground cut into copied, skipped and blended runs
     RECT m_rcGhostBox;  // on screen: wherever a frame of the ghost box can be
+    // The composed maze with every pill in the frame it showed at the last
+    // kept draw, unkeyed: a pass copies it whole and mends only the cells
+    // whose pill changed (a new frame, eaten, back at a level's start). What
+    // it holds is written down per cell, so nothing has to tell it what
+    // changed. Pills under the ghost box are not kept (the box is drawn
+    // under them every pass). Null without a composed background.
+    PSurface* m_pScreen;
+    int8_t m_nScreenFrame[MAZE_COLS][MAZE_ROWS];  // the pill frame it shows there, -1 none
+    int m_nPillCells;
+    uint16_t m_pillCells[MAZE_COLS * MAZE_ROWS];  // col * MAZE_ROWS + row, in reading order
+    uint8_t m_bPillKept[MAZE_COLS * MAZE_ROWS];   // per entry: not under the ghost box
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gfx/Display.h"
+#include "gfx/Rect.h"
 #include "platform/Video.h"
 
 CPillSprite::CPillSprite() : m_rcOpaque{} {}
@@ -44,25 +45,39 @@ void CPillSprite::FindOpaqueBoxes() {
     }
 }
 
-void CPillSprite::DrawCell(int x, int y, const RECT& clip, int& frame, int32_t& nextFrame) const {
+int CPillSprite::CellFrame(int& frame) const {
     // Load keeps nFrames within MAX_ANIM_FRAMES.
     const ANIMATION& anim = m_anims[0];
-    if (anim.nFrames <= 0 || m_pTimer == nullptr) return;  // nothing loaded
+    if (anim.nFrames <= 0 || m_pTimer == nullptr) return -1;  // nothing loaded
     if (frame < 0 || frame >= anim.nFrames) frame = 0;
-    const RECT& frameRect = anim.rcFrames[frame];
+    return frame;
+}
+
+void CPillSprite::DrawFrameOn(PSurface* dst, int x, int y, const RECT& clip, int frame) const {
+    if (!dst || frame < 0 || frame >= MAX_ANIM_FRAMES) return;
+    const RECT& frameRect = m_anims[0].rcFrames[frame];
     const RECT& box = m_rcOpaque[frame];
-    if (box.left < box.right && box.top < box.bottom) {
-        const int64_t dx = int64_t(x) + box.left - frameRect.left, dy = int64_t(y) + box.top - frameRect.top;
-        PSurface* back = m_pDisplay ? m_pDisplay->GetBackBuffer() : nullptr;
-        // A box wholly inside the clip (every pill of the maze) needs no
-        // clipping: the box lies inside the image, checked at load.
-        if (back && dx >= clip.left && dy >= clip.top && dx + (box.right - box.left) <= clip.right &&
-            dy + (box.bottom - box.top) <= clip.bottom)
-            Surf_BltFast(back, int(dx), int(dy), m_pSurface, box, true);
-        else
-            CSurface::Draw(int(dx), int(dy), box, clip);
+    if (box.left >= box.right || box.top >= box.bottom) return;
+    const int64_t dx = int64_t(x) + box.left - frameRect.left, dy = int64_t(y) + box.top - frameRect.top;
+    // A box wholly inside the clip (every pill of the maze) needs no
+    // clipping: the box lies inside the image, checked at load.
+    if (dx >= clip.left && dy >= clip.top && dx + (box.right - box.left) <= clip.right &&
+        dy + (box.bottom - box.top) <= clip.bottom) {
+        Surf_BltFast(dst, int(dx), int(dy), m_pSurface, box, true);
+        return;
     }
-    StepFrame(anim, frame, nextFrame);
+    // As CSurface::Draw clips, onto dst.
+    const int left = int(dx), top = int(dy);
+    RECT from = box;
+    RECT to = {left, top, static_cast<int32_t>(static_cast<int64_t>(left) + box.right - box.left),
+               static_cast<int32_t>(static_cast<int64_t>(top) + box.bottom - box.top)};
+    if (ClipRects(from, to, clip)) Surf_BltFast(dst, to.left, to.top, m_pSurface, from, true);
+}
+
+void CPillSprite::DrawCell(int x, int y, const RECT& clip, int& frame, int32_t& nextFrame) const {
+    if (CellFrame(frame) < 0) return;
+    DrawFrameOn(m_pDisplay ? m_pDisplay->GetBackBuffer() : nullptr, x, y, clip, frame);
+    StepCell(frame, nextFrame);
 }
 
 bool CPillSprite::FramesFit(int w, int h) const {

@@ -17,6 +17,13 @@ public:
     // Draws the caller's frame of animation 0 at (x, y), then advances that
     // frame and its end time with the sprite's own frame step.
     void DrawCell(int x, int y, const RECT& clip, int& frame, int32_t& nextFrame) const;
+    // DrawCell in two halves, for a maze that keeps its pills drawn between
+    // passes: the frame a cell shows (a frame out of range becomes 0; -1 when
+    // nothing is loaded, and then nothing steps), that frame drawn onto any
+    // surface, and the step.
+    int CellFrame(int& frame) const;
+    void DrawFrameOn(PSurface* dst, int x, int y, const RECT& clip, int frame) const;
+    void StepCell(int& frame, int32_t& nextFrame) const { StepFrame(m_anims[0], frame, nextFrame); }
     // True when no frame of animation 0 is larger than w x h.
     bool FramesFit(int w, int h) const;
 

@@ -7,6 +7,7 @@
 
 #include "WorldFixture.h"
 #include "core/Random.h"
+#include "gfx/ComposeCache.h"
 #include "gfx/Rect.h"
 
 namespace wt {
@@ -244,6 +245,47 @@ TEST_F(LevelTest, WallContactAsEveryCellWouldSay) {
     EXPECT_LT(hits, static_cast<int>(rects.size()) - 1000);
 }
 
+// The mouth tries only the cells around it, with the answer a look at every
+// cell in reading order gives: which pill goes (the first one it overlaps),
+// for any rectangle, inverted and far-off ones too.
+TEST_F(LevelTest, EatingFindsThePillEveryCellWouldGive) {
+    std::vector<std::string> rows = EmptyMaze();
+    Random_Seed(21);
+    for (int r = 1; r < MAZE_ROWS - 1; ++r)
+        for (int c = 1; c < MAZE_COLS - 1; ++c) rows[r][c] = RandomRange(0, 4) == 0 ? '6' : '0';
+    auto world = LoadText(MazeText(rows));
+    CLevel& level = world->level;
+    const auto firstPill = [&level](const RECT& mouth) {
+        for (int r = 0; r < MAZE_ROWS; ++r)
+            for (int c = 0; c < MAZE_COLS; ++c) {
+                const MAZECELL& cell = level.GetCell(c, r);
+                if (cell.bPillPresent && RectsOverlap(mouth, cell.rcPill)) return c * 100 + r;
+            }
+        return -1;
+    };
+    std::vector<RECT> mouths = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {600, 200, 40, 100}, {-40, -40, -21, -21},
+                                {163, 13, 158, 8}, {590, 460, 700, 700}, {70, 0, 70, 0}};
+    Random_Seed(22);
+    for (int i = 0; i < 6000; ++i) {
+        const int x = RandomRange(-40, 640), y = RandomRange(-40, 500);
+        mouths.push_back({x, y, x + RandomRange(-12, 30), y + RandomRange(-12, 30)});
+    }
+    int eaten = 0;
+    for (const RECT& m : mouths) {
+        const int want = firstPill(m);
+        const int left = level.GetPillsLeft();
+        const EatResult got = level.Eat(m);
+        ASSERT_EQ(got != EAT_NOTHING, want >= 0) << m.left << "," << m.top << "," << m.right << "," << m.bottom;
+        if (want < 0) continue;
+        ++eaten;
+        ASSERT_EQ(level.GetCell(want / 100, want % 100).bPillPresent, 0) << m.left << "," << m.top;
+        ASSERT_EQ(got, level.GetCell(want / 100, want % 100).nTile == TILE_SUPER_PILL ? EAT_SUPER_PILL : EAT_PILL);
+        ASSERT_EQ(level.GetPillsLeft(), left - 1);
+        if (level.GetPillsLeft() < 100) level.ResetPills();
+    }
+    EXPECT_GT(eaten, 500);
+}
+
 TEST_F(LevelTest, EatsOnePillPerCallInReadingOrder) {
     std::vector<std::string> rows = EmptyMaze();
     rows[5][5] = '0';
@@ -444,38 +486,47 @@ TEST_F(LevelTest, DrawScreenShowsWhatAClearAndDrawShow) {
     rows[9][15] = '6';
     rows[3][3] = '7';
     PutMaze(rows);
-    World cleared, drawn;
-    for (World* w : {&cleared, &drawn}) {
-        Random_Seed(7);  // the same tiles and pill frames
-        w->LoadLevel();
-        w->level.ScheduleBonus(0);
-    }
-    for (int frame = 0; frame < 40; ++frame) {
-        SCOPED_TRACE(testing::Message() << "frame " << frame);
+    // Both ways DrawScreen can go: from the screen it keeps between draws,
+    // and composed whole.
+    struct CachesBackOn {
+        ~CachesBackOn() { Gfx_SetComposeCaches(true); }
+    } restore;
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept screen" : "whole compose");
+        Gfx_SetComposeCaches(kept);
+        World cleared, drawn;
         for (World* w : {&cleared, &drawn}) {
-            if (frame == 5) {
-                ASSERT_EQ(w->level.Eat(w->level.GetCell(10, 11).rcPill), 1);
-            }
-            if (frame == 20) {
-                Advance(w->timer, w->level.GetBonusAppear() - w->timer.GetFrameCount());
-                ASSERT_EQ(w->level.UpdateBonus(), 1);
-            }
+            Random_Seed(7);  // the same tiles and pill frames
+            w->LoadLevel();
+            w->level.ScheduleBonus(0);
         }
-        cleared.display.Clear(0);
-        cleared.level.Draw();
-        PSurface* back = drawn.display.GetBackBuffer();
-        for (int y = 0; y < back->height; ++y)
-            for (int x = 0; x < back->width; ++x) back->pixels[y * back->pitch + x] = static_cast<uint8_t>(x * 7 + y);
-        drawn.level.DrawScreen();
-        int differ = 0, first = -1;
-        for (int y = 0; y < VIDEO_HEIGHT; ++y)
-            for (int x = 0; x < VIDEO_WIDTH; ++x)
-                if (cleared.Pixel(x, y) != drawn.Pixel(x, y) && differ++ == 0) first = y * VIDEO_WIDTH + x;
-        ASSERT_EQ(differ, 0) << "first at (" << first % VIDEO_WIDTH << ", " << first / VIDEO_WIDTH << ")";
-        for (World* w : {&cleared, &drawn}) Advance(w->timer, 1);
+        for (int frame = 0; frame < 40; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            for (World* w : {&cleared, &drawn}) {
+                if (frame == 5) {
+                    ASSERT_EQ(w->level.Eat(w->level.GetCell(10, 11).rcPill), 1);
+                }
+                if (frame == 20) {
+                    Advance(w->timer, w->level.GetBonusAppear() - w->timer.GetFrameCount());
+                    ASSERT_EQ(w->level.UpdateBonus(), 1);
+                }
+            }
+            cleared.display.Clear(0);
+            cleared.level.Draw();
+            PSurface* back = drawn.display.GetBackBuffer();
+            for (int y = 0; y < back->height; ++y)
+                for (int x = 0; x < back->width; ++x) back->pixels[y * back->pitch + x] = static_cast<uint8_t>(x * 7 + y);
+            drawn.level.DrawScreen();
+            int differ = 0, first = -1;
+            for (int y = 0; y < VIDEO_HEIGHT; ++y)
+                for (int x = 0; x < VIDEO_WIDTH; ++x)
+                    if (cleared.Pixel(x, y) != drawn.Pixel(x, y) && differ++ == 0) first = y * VIDEO_WIDTH + x;
+            ASSERT_EQ(differ, 0) << "first at (" << first % VIDEO_WIDTH << ", " << first / VIDEO_WIDTH << ")";
+            for (World* w : {&cleared, &drawn}) Advance(w->timer, 1);
+        }
+        // The ghost box showed through a hole of the maze.
+        EXPECT_GE(drawn.Pixel(291, 201), 60);
     }
-    // The ghost box showed through a hole of the maze.
-    EXPECT_GE(drawn.Pixel(291, 201), 60);
 }
 
 // Ten 20 x 20 tiles as the fixture has them, and an eleventh of w x h that
