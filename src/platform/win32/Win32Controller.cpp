@@ -1,12 +1,15 @@
 // Game controllers through XInput, seen by the game as keys of the keyboard
-// snapshot with the desktop's mapping: the d-pad and the left stick are the
-// arrow keys, A and Start are Return, B is Escape, Y is Y and X is N.
-// XInput is loaded when first asked for (the newest the system has), and
-// the four slots are polled, so a controller plugged in at any time works;
-// an empty slot is asked again only every second (asking costs time).
+// snapshot through the player's button table (platform/Bindings.h), as on
+// the desktop: by default the d-pad and the left stick are the arrow keys,
+// A and Start are Return, B is Escape, Y is Y, X is N and Back opens the
+// options (F1). XInput is loaded when first asked for (the newest the
+// system has), and the four slots are polled, so a controller plugged in at
+// any time works; an empty slot is asked again only every second (asking
+// costs time).
 #include <cstdlib>
 #include <initializer_list>
 
+#include "platform/Bindings.h"
 #include "platform/InputDevice.h"
 #include "platform/win32/Win32Backend.h"
 
@@ -17,14 +20,26 @@ bool g_loaded = false;
 uint64_t g_nextLook[XUSER_MAX_COUNT] = {};
 bool g_connected[XUSER_MAX_COUNT] = {};
 
-struct ButtonKey {
-    WORD button;
-    uint8_t key;
+// XInput's buttons as the desktop's. XInputGetState has no Guide button.
+struct ButtonBit {
+    WORD bit;
+    PadButton button;
 };
-constexpr ButtonKey kButtons[] = {
-    {XINPUT_GAMEPAD_DPAD_UP, SC_UP},       {XINPUT_GAMEPAD_DPAD_DOWN, SC_DOWN}, {XINPUT_GAMEPAD_DPAD_LEFT, SC_LEFT},
-    {XINPUT_GAMEPAD_DPAD_RIGHT, SC_RIGHT}, {XINPUT_GAMEPAD_A, SC_RETURN},       {XINPUT_GAMEPAD_START, SC_RETURN},
-    {XINPUT_GAMEPAD_B, SC_ESCAPE},         {XINPUT_GAMEPAD_Y, SC_Y},            {XINPUT_GAMEPAD_X, SC_N},
+constexpr ButtonBit kButtons[] = {
+    {XINPUT_GAMEPAD_A, PAD_A},
+    {XINPUT_GAMEPAD_B, PAD_B},
+    {XINPUT_GAMEPAD_X, PAD_X},
+    {XINPUT_GAMEPAD_Y, PAD_Y},
+    {XINPUT_GAMEPAD_BACK, PAD_BACK},
+    {XINPUT_GAMEPAD_START, PAD_START},
+    {XINPUT_GAMEPAD_LEFT_THUMB, PAD_LEFTSTICK},
+    {XINPUT_GAMEPAD_RIGHT_THUMB, PAD_RIGHTSTICK},
+    {XINPUT_GAMEPAD_LEFT_SHOULDER, PAD_LEFTSHOULDER},
+    {XINPUT_GAMEPAD_RIGHT_SHOULDER, PAD_RIGHTSHOULDER},
+    {XINPUT_GAMEPAD_DPAD_UP, PAD_DPAD_UP},
+    {XINPUT_GAMEPAD_DPAD_DOWN, PAD_DPAD_DOWN},
+    {XINPUT_GAMEPAD_DPAD_LEFT, PAD_DPAD_LEFT},
+    {XINPUT_GAMEPAD_DPAD_RIGHT, PAD_DPAD_RIGHT},
 };
 
 void Load() {
@@ -39,14 +54,12 @@ void Load() {
 }
 
 // The stick steers along its stronger axis once out of the dead zone.
-void StickKeys(const XINPUT_GAMEPAD& pad, uint8_t state[256]) {
+uint32_t StickBits(const XINPUT_GAMEPAD& pad) {
     const int x = pad.sThumbLX, y = pad.sThumbLY;
     const int ax = std::abs(x), ay = std::abs(y);
-    if (ax <= WIN32_STICK_DEAD_ZONE && ay <= WIN32_STICK_DEAD_ZONE) return;
-    if (ax >= ay)
-        state[x < 0 ? SC_LEFT : SC_RIGHT] = 0x80;
-    else
-        state[y > 0 ? SC_UP : SC_DOWN] = 0x80;  // XInput's y grows upwards
+    if (ax <= WIN32_STICK_DEAD_ZONE && ay <= WIN32_STICK_DEAD_ZONE) return 0;
+    if (ax >= ay) return x < 0 ? PAD_STICK_LEFT : PAD_STICK_RIGHT;
+    return y > 0 ? PAD_STICK_UP : PAD_STICK_DOWN;  // XInput's y grows upwards
 }
 }  // namespace
 
@@ -54,6 +67,7 @@ void Win32_ReadControllers(uint8_t state[256]) {
     if (!g_loaded) Load();
     if (!g_getState) return;
     const uint64_t now = GetTickCount64();
+    uint32_t held = 0;
     for (DWORD slot = 0; slot < XUSER_MAX_COUNT; ++slot) {
         if (!g_connected[slot] && now < g_nextLook[slot]) continue;
         XINPUT_STATE pad = {};
@@ -62,8 +76,9 @@ void Win32_ReadControllers(uint8_t state[256]) {
             g_nextLook[slot] = now + 1000;
             continue;
         }
-        for (const ButtonKey& b : kButtons)
-            if (pad.Gamepad.wButtons & b.button) state[b.key] = 0x80;
-        StickKeys(pad.Gamepad, state);
+        for (const ButtonBit& b : kButtons)
+            if (pad.Gamepad.wButtons & b.bit) held |= 1u << b.button;
+        held |= StickBits(pad.Gamepad);
     }
+    if (held) Bind_PadKeys(Bind_Get(), held, state);
 }

@@ -1,0 +1,306 @@
+#!/usr/bin/env python3
+"""The Windows game's devices under Wine in a private Xvfb, end to end.
+
+  controller  a stand-in XInput (devices_xinput.c, built here with MinGW-w64,
+              put beside the .exe and preferred by Wine) plays a timeline:
+              no controller at first, then one plugged in; Start starts a
+              game, the d-pad and the stick steer, a button the player bound
+              to pause pauses, X resumes, B pauses, Back opens the options, B
+              leaves them, Y abandons the game and B on the title quits. The
+              game's --record must hold the keys the desktop's mapping gives
+              those buttons, each held as long as the timeline held it, and
+              the recording replayed by the Linux vornix-headless must show
+              the moves, the pauses and the options screen.
+
+  devices_under_wine.py controller --exe BUILD-WIN/vornix.exe --data DATA
+                        --headless BUILD/vornix-headless --prefix WINEPREFIX --out DIR
+Exit status 77 when Xvfb, xdotool or MinGW-w64's C compiler is missing.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import wine
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+from e2e import Failure, Skip, Xvfb  # noqa: E402
+
+TITLE_STATES = (0, 1, 2)
+PLAYING, PAUSE_ENTER, PAUSED, OPTIONS, QUIT = 6, 13, 14, 15, 99
+MINGW_CC = "x86_64-w64-mingw32-gcc-posix"
+
+# The player's table binds pause to the right shoulder button: the Windows
+# game must read the table, as the desktop does.
+SETTINGS = "pad_pause = RIGHTSHOULDER\n"
+
+# The controller's timeline: (the game's poll of slot 0 it starts at, the
+# state, the key the desktop's mapping gives it). Polls 0 and 1 find no
+# controller (an empty slot is asked once a second); from poll 2 on it is
+# plugged in and asked once a pass, so a state holds for as many passes as
+# polls. Play starts 152 passes after Start.
+TIMELINE = [
+    (0, "unplugged", None),
+    (2, "-", None),
+    (30, "START", "RETURN"),
+    (36, "-", None),
+    (200, "LEFT", "LEFT"),  # the d-pad: from the start to the corner on the left
+    (235, "lx=-7000 ly=7000", None),  # inside the dead zone: nothing
+    (240, "ly=-30000", "DOWN"),  # the stick down (XInput's y grows upwards)
+    (270, "lx=30000 ly=-9000", "RIGHT"),  # the stick right, along its stronger axis
+    (300, "RB", "P"),  # bound to pause by the player's table
+    (306, "-", None),
+    (330, "X", "N"),  # resumes
+    (336, "-", None),
+    (350, "B", "ESCAPE"),  # pauses
+    (356, "-", None),
+    (380, "BACK", "F1"),  # the options
+    (386, "-", None),
+    (410, "B", "ESCAPE"),  # leaves them
+    (416, "-", None),
+    (440, "Y", "Y"),  # abandons the game
+    (446, "-", None),
+    (500, "B", "ESCAPE"),  # quits from the title, while held
+]
+
+
+def build_stand_in(out):
+    """The stand-in XInput, named as the first XInput the game asks for."""
+    dll = os.path.join(out, "xinput1_4.dll")
+    result = subprocess.run([MINGW_CC, "-O2", "-Wall", "-Wextra", "-Werror", "-shared", "-o", dll,
+                             os.path.join(HERE, "devices_xinput.c")], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if result.returncode != 0:
+        raise Failure("the stand-in XInput did not build: %s" % result.stdout.decode())
+    return dll
+
+
+def make_app(args, name, extra=()):
+    """The game as the zip holds it (vornix.exe, data\\ beside it), and `extra`."""
+    app = os.path.join(args.out, name + "-app")
+    shutil.rmtree(app, ignore_errors=True)
+    os.makedirs(app)
+    shutil.copy(args.exe, os.path.join(app, "vornix.exe"))
+    shutil.copytree(args.data, os.path.join(app, "data"), ignore=shutil.ignore_patterns("*.new*"))
+    for path in extra:
+        shutil.copy(path, app)
+    return app
+
+
+def xdotool(display, *words):
+    return subprocess.run(["xdotool"] + [str(w) for w in words], env=dict(os.environ, DISPLAY=display),
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout.decode()
+
+
+def read_trace(path):
+    lines = []
+    with open(path) as f:
+        for text in f:
+            lines.append(json.loads(text))
+    return lines
+
+
+def read_recording(path):
+    """[(pass, "down"/"up", key)] of a recording, past its header."""
+    events = []
+    with open(path) as f:
+        for text in f:
+            words = text.split("#")[0].split()
+            if len(words) == 3 and words[1] in ("down", "up"):
+                events.append((int(words[0]), words[1], words[2]))
+    return events
+
+
+def expected_holds():
+    """[(key, passes held, passes since the previous key went down)] that the
+    timeline gives through the desktop's mapping (None: held to the end)."""
+    holds = []
+    last = None
+    for i, (poll, _, key) in enumerate(TIMELINE):
+        if not key:
+            continue
+        length = TIMELINE[i + 1][0] - poll if i + 1 < len(TIMELINE) else None
+        holds.append((key, length, None if last is None else poll - last))
+        last = poll
+    return holds
+
+
+def recorded_holds(events):
+    holds = []
+    down = {}
+    last = None
+    for at, what, key in events:
+        if what == "down":
+            down[key] = at
+        elif key in down:
+            start = down.pop(key)
+            holds.append((start, key, at - start))
+    holds.extend((start, key, None) for key, start in down.items())  # held to the end
+    holds.sort()
+    out = []
+    for start, key, length in holds:
+        out.append((key, length, None if last is None else start - last))
+        last = start
+    return out
+
+
+def course(trace):
+    """What a player saw, in order: the states (the title's pages as one,
+    the moments between them left out) and, in play, each new direction of
+    the player's motion."""
+    names = {PLAYING: "play", PAUSED: "paused", OPTIONS: "options", QUIT: "quit"}
+    seen = []
+    prev = last_state = last_move = None
+    for line in trace:
+        state = line["state"]
+        what = "title" if state in TITLE_STATES else names.get(state)
+        if what and what != last_state:
+            seen.append(what)
+            last_state, last_move = what, None
+        if state == PLAYING and prev and prev["state"] == PLAYING:
+            dx = line["player"][0] - prev["player"][0]
+            dy = line["player"][1] - prev["player"][1]
+            move = ("left" if dx < 0 else "right") if dx else (("up" if dy < 0 else "down") if dy else None)
+            if move and move != last_move:
+                seen.append(move)
+                last_move = move
+        prev = line
+    return seen
+
+
+def controller(args, xvfb):
+    if not shutil.which(MINGW_CC):
+        raise Skip(MINGW_CC + " is not installed")
+    if not shutil.which("xdotool"):
+        raise Skip("xdotool is not installed")
+    out = os.path.join(args.out, "controller")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    app = make_app(args, os.path.join("controller", "game"), [build_stand_in(out)])
+    timeline = os.path.join(out, "timeline.txt")
+    with open(timeline, "w") as f:
+        f.write("".join("%d %s\n" % (poll, words) for poll, words, _ in TIMELINE))
+    pad_log = os.path.join(out, "pad.log")
+    player = os.path.join(wine.app_data(args.prefix), "Vornix")
+    shutil.rmtree(player, ignore_errors=True)
+    os.makedirs(player)
+    with open(os.path.join(player, "vornix.cfg"), "w") as f:
+        f.write(SETTINGS)
+    recording, trace = os.path.join(out, "game.rec"), os.path.join(out, "game.jsonl")
+    home = os.path.join(out, "home")
+    os.makedirs(home)
+    # The stand-in beside the .exe, before Wine's own; no sound device.
+    env = wine.wine_env(args.prefix, DISPLAY=xvfb.display, HOME=home, VX_PAD_TIMELINE=wine.windows_path(timeline),
+                        VX_PAD_LOG=wine.windows_path(pad_log),
+                        WINEDLLOVERRIDES=wine.wine_env(args.prefix)["WINEDLLOVERRIDES"] + ";xinput1_4=n")
+    log = open(os.path.join(out, "game.log"), "wb")
+    proc = subprocess.Popen([wine.WINE, os.path.join(app, "vornix.exe"), "--window", "--mute", "--record", recording,
+                             "--trace", trace], cwd=out, env=env, stdin=subprocess.DEVNULL, stdout=log,
+                            stderr=subprocess.STDOUT)
+    try:
+        deadline = time.time() + 30
+        window = None
+        while not window:
+            if proc.poll() is not None:
+                raise Failure("the game ended with status %d before its window appeared" % proc.returncode)
+            if time.time() > deadline:
+                raise Failure("no game window appeared in 30 s")
+            ids = xdotool(xvfb.display, "search", "--onlyvisible", "--name", "^Vornix - ").split()
+            window = ids[0] if ids else None
+            time.sleep(0.2)
+        # The game reads its devices, controllers too, only with the focus;
+        # nothing else reaches it: no key, no pointer.
+        xdotool(xvfb.display, "windowfocus", "--sync", window)
+        try:
+            status = proc.wait(60)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game did not end within 60 s of the focus (the pad's log: %s)" % read_text(pad_log))
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        log.close()
+        shutil.rmtree(player, ignore_errors=True)
+    if status != 0:
+        raise Failure("B on the title ended the game with status %d: %s" % (status, read_text(log.name)))
+
+    # The stand-in served the whole timeline, and nothing it could not read.
+    served = read_text(pad_log)
+    if "error" in served:
+        raise Failure("the stand-in XInput could not read its timeline: %s" % served)
+    want, got = expected_holds(), recorded_holds(read_recording(recording))
+    if got != want:
+        raise Failure("the recording holds other keys than the desktop's mapping gives the timeline:\n"
+                      "  want (key, passes held, passes since the last): %s\n  got: %s" % (want, got))
+    polls = [int(line.split()[0]) for line in served.splitlines()]
+    if polls != [poll for poll, _, _ in TIMELINE]:
+        raise Failure("the game's polls did not take the timeline's states as planned: %s" % served)
+
+    print("ok controller: plugged in after the start; the recording holds %s, each as long as the buttons "
+          "were held" % " ".join(k for k, _, _ in want))
+
+    # What the recording plays on Linux.
+    replay = os.path.join(out, "replay")
+    shutil.copytree(args.data, os.path.join(replay, "data"))
+    replayed = os.path.join(replay, "trace.jsonl")
+    result = subprocess.run([args.headless, "--script", recording, "--trace", replayed], cwd=replay,
+                            env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                                     XDG_DATA_HOME=os.path.join(home, ".local", "share")),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    if result.returncode != 0:
+        raise Failure("the Linux replay ended with status %d: %s" % (result.returncode, result.stdout.decode()))
+    seen = course(read_trace(replayed))
+    # Until the first pause the player moves only as the controller steers;
+    # after it, where it runs to is left alone.
+    first_pause = seen.index("paused") if "paused" in seen else len(seen)
+    steered = seen[:first_pause]
+    rest = [w for w in seen[first_pause:] if w not in ("left", "right", "up", "down")]
+    want_steered = ["title", "play", "left", "down", "right"]
+    want_rest = ["paused", "play", "paused", "options", "paused", "title", "quit"]
+    if steered != want_steered or rest != want_rest:
+        raise Failure("the Linux replay of the recording shows %s, not %s" % (seen, want_steered + want_rest))
+    if read_text(replayed) != read_text(trace):
+        raise Failure("the Linux replay's trace is not the Windows game's")
+    print("ok controller: the Linux replay shows %s" % ", ".join(want_steered + want_rest))
+
+
+def read_text(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except OSError:
+        return "(none)"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("step", choices=("controller",))
+    for name in ("--exe", "--data", "--headless", "--prefix", "--out"):
+        parser.add_argument(name, required=True)
+    args = parser.parse_args()
+    args.exe, args.data, args.headless = map(os.path.abspath, (args.exe, args.data, args.headless))
+    args.out, args.prefix = os.path.abspath(args.out), os.path.abspath(args.prefix)
+    os.makedirs(args.out, exist_ok=True)
+    xvfb = None
+    try:
+        xvfb = Xvfb(args.out)
+        wine.stop_wineserver(args.prefix)
+        {"controller": controller}[args.step](args, xvfb)
+    except Skip as e:
+        print("SKIPPED: the Windows %s test: %s" % (args.step, e))
+        return 77
+    except Failure as e:
+        print("FAILED %s: %s (see %s)" % (args.step, e, args.out))
+        return 1
+    finally:
+        wine.stop_wineserver(args.prefix)
+        if xvfb:
+            xvfb.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
