@@ -95,7 +95,10 @@ void CSurface::Draw(int x, int y, const RECT& src, const RECT& clip) const {
     RECT from = src;
     RECT dst = {x, y, static_cast<int32_t>(static_cast<int64_t>(x) + src.right - src.left),
                 static_cast<int32_t>(static_cast<int64_t>(y) + src.bottom - src.top)};
-    if (!ClipRects(from, dst, clip)) return;
+    // Wholly inside the clip (nearly every draw), clipping would change nothing.
+    const bool inside = dst.left >= clip.left && dst.top >= clip.top && dst.right <= clip.right &&
+                        dst.bottom <= clip.bottom && dst.left <= dst.right && dst.top <= dst.bottom;
+    if (!inside && !ClipRects(from, dst, clip)) return;
     // The blit refuses (draws nothing) a source outside the image or a
     // destination outside the back buffer; it never clips by itself.
     Surf_BltFast(m_pDisplay->GetBackBuffer(), dst.left, dst.top, m_pSurface, from, true);

@@ -66,8 +66,7 @@ CLevel::CLevel()
       m_pScreen(nullptr),
       m_nScreenFrame{},
       m_nPillCells(0),
-      m_pillCells{},
-      m_bPillKept{} {
+      m_pillCells{} {
     for (int c = 0; c < MAZE_COLS; ++c) {
         for (int r = 0; r < MAZE_ROWS; ++r) {
             MAZECELL& cell = m_cells[c][r];
@@ -265,12 +264,12 @@ void CLevel::BuildBackground() {
     const RECT& g = m_rcGhostBox;
     for (int r = 0; r < MAZE_ROWS; ++r) {
         for (int c = 0; c < MAZE_COLS; ++c) {
-            const MAZECELL& cell = m_cells[c][r];
+            MAZECELL& cell = m_cells[c][r];
             if (!cell.bHasPill) continue;
             const RECT cr = CellRect(cell);
             const bool underBox = cr.left < g.right && g.left < cr.right && cr.top < g.bottom && g.top < cr.bottom;
-            m_bPillKept[m_nPillCells] = underBox ? 0 : 1;
-            m_pillCells[m_nPillCells++] = static_cast<uint16_t>(c * MAZE_ROWS + r);
+            const CPillSprite* sprite = cell.nTile == TILE_SUPER_PILL ? &m_sprSuperPill : &m_sprPill;
+            m_pillCells[m_nPillCells++] = {&cell, sprite, &m_nScreenFrame[c][r], !underBox};
         }
     }
 }
@@ -390,31 +389,31 @@ void CLevel::DrawKeptScreen(PSurface* back) {
     // step. Pills never overlap (each stays in its cell), so the kept ones
     // can be mended in the kept screen before the copy, and only those under
     // the ghost box are drawn after it, as DrawScreen draws them.
+    const int32_t pillNow = m_sprPill.GetTimer() ? m_sprPill.GetTimer()->GetFrameCount() : 0;
+    const int32_t superNow = m_sprSuperPill.GetTimer() ? m_sprSuperPill.GetTimer()->GetFrameCount() : 0;
     for (int i = 0; i < m_nPillCells; ++i) {
-        if (!m_bPillKept[i]) continue;
-        const int c = m_pillCells[i] / MAZE_ROWS, r = m_pillCells[i] % MAZE_ROWS;
-        MAZECELL& cell = m_cells[c][r];
-        const CPillSprite& sprite = cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
-        const int shown = cell.bPillPresent ? sprite.CellFrame(cell.nPillFrame) : -1;
-        int8_t& kept = m_nScreenFrame[c][r];
-        if (shown != kept) {
+        const PillCell& p = m_pillCells[i];
+        if (!p.kept) continue;
+        MAZECELL& cell = *p.cell;
+        const int shown = cell.bPillPresent ? p.sprite->CellFrame(cell.nPillFrame) : -1;
+        if (shown != *p.shown) {
             RECT from = CellRect(cell), to = from;
             if (ClipRects(from, to, SCREEN_RECT)) Surf_BltFast(m_pScreen, to.left, to.top, m_pBackground, from, false);
-            if (shown >= 0) sprite.DrawFrameOn(m_pScreen, cell.pt.x, cell.pt.y, SCREEN_RECT, shown);
-            kept = static_cast<int8_t>(shown);
+            if (shown >= 0) p.sprite->DrawFrameOn(m_pScreen, cell.pt.x, cell.pt.y, SCREEN_RECT, shown);
+            *p.shown = static_cast<int8_t>(shown);
         }
-        if (shown >= 0) sprite.StepCell(cell.nPillFrame, cell.nPillNextFrame);
+        // The step does nothing before the frame's end.
+        if (shown >= 0 && (p.sprite == &m_sprPill ? pillNow : superNow) >= cell.nPillNextFrame)
+            p.sprite->StepCell(cell.nPillFrame, cell.nPillNextFrame);
     }
     Surf_BltFast(back, 0, 0, m_pScreen, RECT{0, 0, m_pScreen->width, m_pScreen->height}, false);
     m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);
     const RECT& box = m_rcGhostBox;
     if (box.right > box.left && box.bottom > box.top) Surf_BltFast(back, box.left, box.top, m_pBackground, box, true);
     for (int i = 0; i < m_nPillCells; ++i) {
-        if (m_bPillKept[i]) continue;
-        MAZECELL& cell = m_cells[m_pillCells[i] / MAZE_ROWS][m_pillCells[i] % MAZE_ROWS];
-        if (!cell.bPillPresent) continue;
-        const CPillSprite& sprite = cell.nTile == TILE_SUPER_PILL ? m_sprSuperPill : m_sprPill;
-        sprite.DrawCell(cell.pt.x, cell.pt.y, SCREEN_RECT, cell.nPillFrame, cell.nPillNextFrame);
+        const PillCell& p = m_pillCells[i];
+        if (p.kept || !p.cell->bPillPresent) continue;
+        p.sprite->DrawCell(p.cell->pt.x, p.cell->pt.y, SCREEN_RECT, p.cell->nPillFrame, p.cell->nPillNextFrame);
     }
     if (m_nBonusState != BONUS_WAITING) m_sprBonus.Draw(kBonusX, kBonusY, SCREEN_RECT);
 }

@@ -140,7 +140,12 @@ private:
     // under them every pass). Null without a composed background.
     PSurface* m_pScreen;
     int8_t m_nScreenFrame[MAZE_COLS][MAZE_ROWS];  // the pill frame it shows there, -1 none
+    struct PillCell {
+        MAZECELL* cell;
+        const CPillSprite* sprite;
+        int8_t* shown;  // its entry of m_nScreenFrame
+        bool kept;      // not under the ghost box
+    };
     int m_nPillCells;
-    uint16_t m_pillCells[MAZE_COLS * MAZE_ROWS];  // col * MAZE_ROWS + row, in reading order
-    uint8_t m_bPillKept[MAZE_COLS * MAZE_ROWS];   // per entry: not under the ghost box
+    PillCell m_pillCells[MAZE_COLS * MAZE_ROWS];  // in reading order
 };

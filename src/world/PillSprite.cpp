@@ -45,14 +45,6 @@ void CPillSprite::FindOpaqueBoxes() {
     }
 }
 
-int CPillSprite::CellFrame(int& frame) const {
-    // Load keeps nFrames within MAX_ANIM_FRAMES.
-    const ANIMATION& anim = m_anims[0];
-    if (anim.nFrames <= 0 || m_pTimer == nullptr) return -1;  // nothing loaded
-    if (frame < 0 || frame >= anim.nFrames) frame = 0;
-    return frame;
-}
-
 void CPillSprite::DrawFrameOn(PSurface* dst, int x, int y, const RECT& clip, int frame) const {
     if (!dst || frame < 0 || frame >= MAX_ANIM_FRAMES) return;
     const RECT& frameRect = m_anims[0].rcFrames[frame];

@@ -21,7 +21,13 @@ public:
     // passes: the frame a cell shows (a frame out of range becomes 0; -1 when
     // nothing is loaded, and then nothing steps), that frame drawn onto any
     // surface, and the step.
-    int CellFrame(int& frame) const;
+    int CellFrame(int& frame) const {
+        // Load keeps nFrames within MAX_ANIM_FRAMES.
+        const int frames = m_anims[0].nFrames;
+        if (frames <= 0 || m_pTimer == nullptr) return -1;  // nothing loaded
+        if (frame < 0 || frame >= frames) frame = 0;
+        return frame;
+    }
     void DrawFrameOn(PSurface* dst, int x, int y, const RECT& clip, int frame) const;
     void StepCell(int& frame, int32_t& nextFrame) const { StepFrame(m_anims[0], frame, nextFrame); }
     // True when no frame of animation 0 is larger than w x h.

@@ -114,21 +114,29 @@ TEST_F(SurfaceTest, DrawSkipsColourKeyAndClips) {
     files.Serve("data\\block.bmp", SolidBmp(32, 32, 9));
     CSurface block;
     block.Load(&m_display, "data\\block.bmp");
+    constexpr RECT kPart = {100, 50, 200, 150};
     struct Case {
         const char* name;
         int x, y;
-        RECT covered;
+        RECT clip, covered;
     } cases[] = {
-        {"right edge", 620, 100, {620, 100, 640, 132}},
-        {"left edge", -10, 100, {0, 100, 22, 132}},
-        {"bottom-right corner", 630, 470, {630, 470, 640, 480}},
-        {"touching the edge", 640, 100, {0, 0, 0, 0}},
-        {"beyond", 700, 100, {0, 0, 0, 0}},
+        {"right edge", 620, 100, kScreen, {620, 100, 640, 132}},
+        {"one pixel over the right edge", 609, 100, kScreen, {609, 100, 640, 132}},
+        {"left edge", -10, 100, kScreen, {0, 100, 22, 132}},
+        {"bottom-right corner", 630, 470, kScreen, {630, 470, 640, 480}},
+        {"one pixel over the bottom edge", 200, 449, kScreen, {200, 449, 232, 480}},
+        {"touching the edge", 640, 100, kScreen, {0, 0, 0, 0}},
+        {"beyond", 700, 100, kScreen, {0, 0, 0, 0}},
+        {"inside a smaller clip", 120, 60, kPart, {120, 60, 152, 92}},
+        {"over a smaller clip's edges", 90, 140, kPart, {100, 140, 122, 150}},
+        {"one pixel over a smaller clip's right edge", 169, 60, kPart, {169, 60, 200, 92}},
+        {"one pixel over a smaller clip's top edge", 120, 49, kPart, {120, 50, 152, 81}},
+        {"one pixel over a smaller clip's left edge", 99, 60, kPart, {100, 60, 131, 92}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_display.Clear(0);
-        block.Draw(c.x, c.y, block.GetRect(), kScreen);
+        block.Draw(c.x, c.y, block.GetRect(), c.clip);
         const int area = (c.covered.right - c.covered.left) * (c.covered.bottom - c.covered.top);
         EXPECT_EQ(area, Count(m_display, 9));
         EXPECT_EQ(area, Count(m_display, 9, &c.covered));
