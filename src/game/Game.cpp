@@ -19,7 +19,9 @@ CGame::CGame()
       m_nOptionsFrom(STATE_TITLE_POINTS),
       m_nHintEnd(0),
       m_nNoticePasses(0),
-      m_pNotice(nullptr) {}
+      m_pNotice(nullptr),
+      m_pTitleScreen(nullptr),
+      m_bTitleScreenDrawn(false) {}
 
 CGame::~CGame() { Release(); }
 
@@ -52,6 +54,8 @@ void CGame::Init() {
     }
     m_play.LoadExtraLife();
     m_options.Load(&m_display, &m_font, &m_keyboard, &m_mouse, &m_sounds, &m_play);
+    m_pTitleScreen = Surf_Create(VIDEO_WIDTH, VIDEO_HEIGHT);
+    m_bTitleScreenDrawn = false;
     SeedRandom();
     m_display.Clear(0);
     m_display.Flip();
@@ -107,6 +111,9 @@ void CGame::OnOptions() {
 }
 
 void CGame::Release() {
+    Surf_Destroy(m_pTitleScreen);
+    m_pTitleScreen = nullptr;
+    m_bTitleScreenDrawn = false;
     m_scoreBoard.Release();
     m_play.Release();
     m_pillIcon.Release();

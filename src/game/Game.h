@@ -69,6 +69,10 @@ private:
     void DrawPointsTable();
     void DrawCredits();
     void DrawHint();
+    // What every title page shows under its own parts: the black screen, the
+    // maze's border, the panel and the title art. Composed at the first
+    // title pass and kept (made at Init, so no pass allocates).
+    void DrawTitleBackground();
     // F12: the frame into the player's pictures, and a short notice.
     void TakeScreenshot();
     void DrawNotice();
@@ -106,5 +110,7 @@ private:
     int32_t m_nHintEnd;      // the frame the first start's hint ends
     int32_t m_nNoticePasses;  // passes the screenshot's notice still shows
     const char* m_pNotice;
+    PSurface* m_pTitleScreen;  // the kept title background; null where it cannot be made
+    bool m_bTitleScreenDrawn;
 };
 

@@ -1,5 +1,7 @@
 // The title screen: three attract pages that take turns, Play and Exit.
 #include "game/Game.h"
+#include "gfx/ComposeCache.h"
+#include "platform/Video.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -53,6 +55,23 @@ void CGame::DrawHint() {
     m_font.DrawString(320 - width / 2, 449, kHint);
 }
 
+void CGame::DrawTitleBackground() {
+    PSurface* back = m_display.GetBackBuffer();
+    const bool keep = m_pTitleScreen && back && back->width == m_pTitleScreen->width &&
+                      back->height == m_pTitleScreen->height && Gfx_ComposeCaches();
+    const RECT whole = {0, 0, VIDEO_WIDTH, VIDEO_HEIGHT};
+    if (keep && m_bTitleScreenDrawn) {
+        Surf_BltFast(back, 0, 0, m_pTitleScreen, whole, false);
+        return;
+    }
+    // Nothing in it changes once the game is loaded.
+    m_display.Clear(0);
+    m_play.DrawBorder();
+    m_display.FillRect(kPanel, kPanelColour, SCREEN_RECT);
+    m_title.Draw(160, 25, m_title.GetRect(), SCREEN_RECT);
+    if (keep) m_bTitleScreenDrawn = Surf_BltFast(m_pTitleScreen, 0, 0, back, whole, false);
+}
+
 void CGame::StartGame() {
     m_play.ToFirstLevel();
     m_nState = STATE_NEW_GAME;
@@ -72,10 +91,7 @@ void CGame::OnTitle() {
         m_nDeadline = now + PAGE_FRAMES;
         return;
     }
-    m_display.Clear(0);
-    m_play.DrawBorder();
-    m_display.FillRect(kPanel, kPanelColour, SCREEN_RECT);
-    m_title.Draw(160, 25, m_title.GetRect(), SCREEN_RECT);
+    DrawTitleBackground();
     switch (m_nState) {
         case STATE_TITLE_CREDITS: DrawCredits(); break;
         case STATE_TITLE_POINTS: DrawPointsTable(); break;
