@@ -184,8 +184,6 @@ std::string UsageText() {
     return text;
 }
 
-void PrintUsage(FILE* out) { std::fputs(UsageText().c_str(), out); }
-
 std::string HelpText() {
     return UsageText() +
            "\nKeys:\n"
@@ -210,9 +208,11 @@ std::string HelpText() {
            File_NativePath("data\\hiscores.dat", true) + "\n";
 }
 
+HelpShower g_showHelp = nullptr;
+
 int UsageError(const char* option, const char* why) {
-    std::fprintf(stderr, "vornix: %s %s\n", option, why);
-    PrintUsage(stderr);
+    const std::string text = std::string("vornix: ") + option + " " + why + "\n" + UsageText();
+    if (!g_showHelp || !g_showHelp(text.c_str(), true)) std::fputs(text.c_str(), stderr);
     return RECORDING_EXIT_USAGE;
 }
 
@@ -238,6 +238,7 @@ int ReadCommandLine(int argc, char** argv) {
 }  // namespace
 
 int Desktop_Main(int argc, char** argv, HelpShower showHelp) {
+    g_showHelp = showHelp;
     g_settingsPath = Settings_Path();
     std::string warning;
     const bool settingsRead = Settings_Load(g_settingsPath, g_settings, &warning);
@@ -255,7 +256,7 @@ int Desktop_Main(int argc, char** argv, HelpShower showHelp) {
     // The help says where the scores are, which needs the layout.
     if (g_options.help) {
         const std::string help = HelpText();
-        if (!showHelp || !showHelp(help.c_str())) std::fputs(help.c_str(), stdout);
+        if (!showHelp || !showHelp(help.c_str(), false)) std::fputs(help.c_str(), stdout);
         return 0;
     }
     if (!settingsRead) Warn(warning);

@@ -15,8 +15,6 @@
 #include "platform/win32/Wide.h"
 
 namespace {
-constexpr const char* kOwnerLock = "owner.lock";
-
 std::string Slashes(std::string path) {
     for (char& c : path)
         if (c == '\\') c = '/';
@@ -305,30 +303,3 @@ uint64_t FileSys_Stamp(const std::string& path) {
         h = (h ^ v) * 1099511628211ull;
     return h ? h : 1;
 }
-
-// The owner lock is the open file itself: no other run can open it while
-// this one lives.
-FileHandle FileSys_OwnScratch(const std::string& dir) {
-    const HANDLE file = CreateFileW(WidePath(dir + kOwnerLock).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? kNoFileHandle : reinterpret_cast<FileHandle>(file);
-}
-
-void FileSys_DropScratch(FileHandle owner, const std::string& dir) {
-    for (const char* name : {"hiscores.dat", "hiscores.dat.lock", kOwnerLock}) DeleteFileW(WidePath(dir + name).c_str());
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW(WidePath(dir + "hiscores.dat.new-*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            DeleteFileW((WidePath(dir) + found.cFileName).c_str());
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    // The owner lock goes when its handle closes, and the folder after it.
-    if (owner != kNoFileHandle) CloseHandle(Handle(owner));
-    RemoveDirectoryW(WidePath(dir).c_str());
-}
-
-// Not on Windows yet: a killed run's scratch folder stays there.
-void File_RemoveScratchNow() {}
-void File_SweepScratch() {}

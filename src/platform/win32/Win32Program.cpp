@@ -10,6 +10,7 @@ namespace {
 std::vector<std::string> g_args;
 std::vector<char*> g_argv;
 bool g_console = false;  // standard output goes to a console, a file or a pipe
+bool g_errors = false;   // and standard error
 
 bool HasStream(DWORD which) {
     const HANDLE h = GetStdHandle(which);
@@ -20,11 +21,12 @@ bool HasStream(DWORD which) {
 void Win32_StartProgram(int* argc, char*** argv) {
     // Output already redirected (a file, a pipe) stays where it goes.
     g_console = HasStream(STD_OUTPUT_HANDLE);
-    if (!g_console || !HasStream(STD_ERROR_HANDLE)) {
+    g_errors = HasStream(STD_ERROR_HANDLE);
+    if (!g_console || !g_errors) {
         if (AttachConsole(ATTACH_PARENT_PROCESS)) {
             if (!HasStream(STD_OUTPUT_HANDLE)) std::freopen("CONOUT$", "w", stdout);
             if (!HasStream(STD_ERROR_HANDLE)) std::freopen("CONOUT$", "w", stderr);
-            g_console = true;
+            g_console = g_errors = true;
         }
     }
     int count = 0;
@@ -40,8 +42,9 @@ void Win32_StartProgram(int* argc, char*** argv) {
     *argv = g_argv.data();
 }
 
-bool Win32_ShowHelp(const char* text) {
-    if (g_console) return false;
-    MessageBoxW(nullptr, Wide(text).c_str(), L"Vornix", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+bool Win32_ShowHelp(const char* text, bool error) {
+    if (error ? g_errors : g_console) return false;
+    MessageBoxW(nullptr, Wide(text).c_str(), L"Vornix",
+                MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION) | MB_SETFOREGROUND);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/File.h"
 #include "platform/InputDevice.h"
 #include "platform/Platform.h"
 #include "platform/Replay.h"
@@ -20,6 +21,31 @@ const wchar_t kClassName[] = L"VornixWindow";
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFullscreenStyle = WS_POPUP;
 bool g_demoMark = false;
+// An end asked for from outside the window (the console's Ctrl+C or close,
+// a log-off, a shutdown), set by the console's handler thread.
+volatile LONG g_endRequested = 0;
+// How long the console's close, a log-off or a shutdown waits for the
+// orderly end before it ends the game itself: the system gives a console
+// program five seconds.
+constexpr DWORD kEndGraceMs = 4000;
+
+// The console's events come on a thread of their own. Ctrl+C and Ctrl+Break
+// end the game the orderly way, as a closed window does: the main loop sees
+// the request, the scores are saved, the files closed. For the console's
+// close, a log-off or a shutdown the system ends the process once this
+// returns, so it waits for that end first. While a message box waits for
+// OK nobody reads the request: the game ends at once, without its scratch
+// table, as a signal ends the desktop's.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    InterlockedExchange(&g_endRequested, 1);
+    const bool inBox = *static_cast<volatile bool*>(&g_win.inMessageBox);
+    if (!inBox && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) return TRUE;
+    if (!inBox) Sleep(kEndGraceMs);  // the main thread's end ends the process meanwhile
+    File_RemoveScratchNow();
+    std::fflush(nullptr);
+    ClipCursor(nullptr);
+    std::_Exit(1);
+}
 
 // A demo says so in the window's title (the frame itself is the game's).
 std::wstring Caption(const char* caption) {
@@ -91,6 +117,15 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CLOSE:
             g_win.quitRequested = true;  // recorded, not acted on
+            return 0;
+        case WM_QUERYENDSESSION:
+            // A log-off or shutdown: the orderly end begins now.
+            InterlockedExchange(&g_endRequested, 1);
+            return TRUE;
+        case WM_ENDSESSION:
+            // The session ends: the process may be ended at any moment once
+            // this returns, so the scratch table goes first.
+            if (wParam) File_RemoveScratchNow();
             return 0;
         case WM_SETFOCUS:
             OnFocus(true);
@@ -230,6 +265,7 @@ void Sys_SwitchWindowMode(bool fullscreen, int windowScale) {
 void Sys_SetWindowModeHook(WindowModeHook hook) { g_modeHook = hook; }
 
 bool Sys_Startup() {
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     // The picture is drawn at the monitor's own pixels, not scaled again
     // by the system.
     if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
@@ -311,7 +347,7 @@ bool Win32_Pump() {
 // pile up behind each other.
 bool Sys_PeekAndDispatch() { return Win32_Pump(); }
 
-bool Sys_QuitRequested() { return g_win.quitRequested; }
+bool Sys_QuitRequested() { return g_win.quitRequested || g_endRequested; }
 
 void Sys_MessageBox(const char* caption, const char* text) {
     caption = caption ? caption : "";
