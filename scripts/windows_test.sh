@@ -41,6 +41,7 @@ if [ "$game_status" -ne 0 ] && [ "$game_status" -ne 77 ]; then
     status=1
 fi
 "$py" tests/windows/devices_under_wine.py controller --exe "$win/vornix.exe" --data "$win/data" --headless "$native/vornix-headless" --prefix "$prefix" --out "$out/devices" || [ $? -eq 77 ] || status=1
+"$py" tests/windows/ends_under_wine.py --exe "$win/vornix.exe" --headless-exe "$win/vornix-headless.exe" --data "$win/data" --headless "$native/vornix-headless" --prefix "$prefix" --out "$out/ends" || [ $? -eq 77 ] || status=1
 # The zip and the installer (made where makensis is installed).
 version="$(sed -n 's/^project(Vornix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 setup="$win/vornix-$version-win64-setup.exe"
