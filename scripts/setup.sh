@@ -1,6 +1,7 @@
 # Sourced by ./play and ./test: installs what is missing on Debian or Ubuntu.
 # vx_setup game: what the game needs to build and run (./play);
 # vx_setup web: that and the web build's tools (./play --web);
+# vx_setup windows: that and the Windows build's tools (./play --windows);
 # vx_setup all: all of it and everything the tests use (./test).
 vx_game_packages=(cmake g++ make pkg-config libsdl2-dev)
 vx_test_packages=(googletest libgtest-dev libbenchmark-dev)
@@ -22,6 +23,8 @@ vx_setup() {
         wanted_optional=("${vx_optional[@]}")
     elif [ "$1" = web ]; then
         wanted_optional=("${vx_web_packages[@]}")
+    elif [ "$1" = windows ]; then
+        wanted_optional=("${vx_windows_packages[@]}")
     fi
     if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
         vx_found_by_hand "$1"

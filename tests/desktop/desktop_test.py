@@ -25,6 +25,11 @@ CHECK is one of:
   fullscreen  full screen under Xvfb at 1920 x 1080 and 1366 x 768
   play-setup  configure and build the game without GoogleTest (stand-ins
               that fail to compile and link hide the installed one)
+  play-windows  ./play --windows's arguments, in a copy of ./play over
+              stand-ins of the build script, MinGW, Wine and the package
+              tools: it builds and runs vornix.exe with the game's options,
+              --build-only builds only, a missing MinGW or Wine is named, and
+              only --windows installs the Windows packages
   files       the player's files around a run: --record and --trace never
               over the table, the settings or the data, FIFOs refused at
               once, a demo that cannot have a scratch table refused, a score
@@ -766,6 +771,83 @@ def check_play_setup(args):
 
 
 
+def check_play_windows(args):
+    # Stand-ins, each writing what it was asked into the log: the package
+    # tools (every package missing), the Windows build script, MinGW, Wine,
+    # the Linux build and its tools. Only these and a few real tools are on
+    # PATH.
+    with tempfile.TemporaryDirectory() as tmp:
+        tree = os.path.join(tmp, "tree")
+        os.makedirs(os.path.join(tree, "scripts"))
+        shutil.copy(os.path.join(args.source, "play"), tree)
+        shutil.copy(os.path.join(args.source, "scripts", "setup.sh"), os.path.join(tree, "scripts"))
+        log = os.path.join(tmp, "log")
+        tools = os.path.join(tmp, "tools")
+        os.makedirs(tools)
+
+        def stand_in(directory, name, body):
+            path = os.path.join(directory, name)
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\necho \"%s $*\" >> '%s'\n%s\n" % (name, log, body))
+            os.chmod(path, 0o755)
+            return path
+
+        stand_in(os.path.join(tree, "scripts"), "windows_build.sh", "mkdir -p build-win")
+        for tool in ("bash", "env", "grep", "id", "nproc", "dirname", "mkdir", "pwd"):
+            real = shutil.which(tool)
+            expect(real, "no %s here" % tool)
+            os.symlink(real, os.path.join(tools, tool))
+        stand_in(tools, "dpkg-query", "exit 1")
+        stand_in(tools, "sudo", 'exec "$@"')
+        stand_in(tools, "cmake", "mkdir -p build/run")
+        for tool in ("c++", "make", "pkg-config"):
+            stand_in(tools, tool, "")
+        mingw = os.path.join(tmp, "mingw")
+        os.makedirs(mingw)
+        stand_in(mingw, "x86_64-w64-mingw32-g++-posix", "")
+        apt = os.path.join(tmp, "apt")
+        os.makedirs(apt)
+        stand_in(apt, "apt-get", "")
+        wine_bin = stand_in(tmp, "wine", 'echo "wine in $(pwd)" >> \'%s\'' % log)
+        os.makedirs(os.path.join(tree, "build"))
+        stand_in(os.path.join(tree, "build"), "vornix", "")
+
+        cases = [
+            # name, arguments, directories on PATH, WINE, status, what standard error or the log must
+            # hold, what the log must not (what was run)
+            ("build and play", ["--windows", "--scale", "2"], [mingw], wine_bin, 0,
+             ["windows_build.sh build build-win", "wine vornix.exe --scale 2", "wine in %s/build-win" % tree], []),
+            ("build only", ["--windows", "--build-only"], [mingw], wine_bin, 0,
+             ["windows_build.sh build build-win"], ["wine"]),
+            ("no MinGW", ["--windows"], [], wine_bin, 1,
+             ["install the package g++-mingw-w64-x86-64-posix"], ["windows_build.sh", "wine"]),
+            ("no Wine", ["--windows"], [mingw], os.path.join(tmp, "no-wine"), 1,
+             ["windows_build.sh build build-win", "install the package wine64"], ["wine "]),
+            ("packages for --windows", ["--windows", "--build-only"], [mingw, apt], wine_bin, 0,
+             ["g++-mingw-w64-x86-64-posix", "wine64", "nsis"], []),
+            ("no Windows packages for the Linux game", [], [apt], wine_bin, 0,
+             ["apt-get", "vornix "], ["mingw", "wine", "nsis", "windows_build.sh"]),
+        ]
+        problems = []
+        for name, options, path, wine, want_status, said, unsaid in cases:
+            if os.path.exists(log):
+                os.remove(log)
+            env = quiet_env(PATH=os.pathsep.join(path + [tools]), WINE=wine)
+            r = run([os.path.join(tree, "play")] + options, env=env, cwd=tmp, timeout=60)
+            asked = ""
+            if os.path.exists(log):
+                with open(log) as f:
+                    asked = f.read()
+            text = r.stderr.decode(errors="replace") + asked
+            if r.returncode != want_status:
+                problems.append("%s: status %d, not %d: %s" % (name, r.returncode, want_status, text[-600:]))
+            problems += ["%s: no '%s' in: %s" % (name, w, text[-600:]) for w in said if w not in text]
+            problems += ["%s: '%s' was run: %s" % (name, w, asked[-600:]) for w in unsaid if w in asked]
+        expect(not problems, "\n  ".join(problems))
+    print("./play --windows: built and played with the options, built only, MinGW and Wine named when missing, "
+          "the Windows packages only for it")
+
+
 # ---------------------------------------------------------------- the player's files
 
 def scratch_tables(tmpdir):
@@ -947,6 +1029,7 @@ def check_files(args):
 CHECKS = {"cli": check_cli, "start": check_start, "install": check_install, "deb": check_deb,
           "lintian": check_lintian, "rpm": check_rpm, "source": check_source, "validate": check_validate,
           "icons": check_icons, "fullscreen": check_fullscreen, "play-setup": check_play_setup,
+          "play-windows": check_play_windows,
           "files": check_files}
 
 
