@@ -6,6 +6,11 @@
                owner lock, one holding a file of someone else's), are swept
                by the next start; a live run's, and a fresh one without its
                lock yet, stay.
+  ctrl-c       Ctrl+C in the console the game was started from (cmd /c): a
+               demo ends the orderly way, status 0, its scratch table gone.
+               Wine hands a SIGINT of a process with a console to its console
+               handlers as CTRL_C_EVENT, as it does for a Ctrl+C typed in the
+               terminal.
   end-session  a log-off (wineboot --end-session: WM_QUERYENDSESSION and
                WM_ENDSESSION) during a demo ends the game the orderly way:
                status 0, the demo's scratch table gone.
@@ -13,8 +18,7 @@
                the error and the usage in a message box (Wine's window log
                shows its text), status 2 once it is answered.
 
-Wine cannot deliver the console's Ctrl+C or close to the game here: its
-console programs end on the same Ctrl+C and take the game with them.
+Wine cannot deliver the console's close (CTRL_CLOSE_EVENT) here.
 
   ends_under_wine.py --exe BUILD-WIN/vornix.exe --headless-exe BUILD-WIN/vornix-headless.exe
                      --data DATA --headless BUILD/vornix-headless --prefix WINEPREFIX --out DIR
@@ -23,6 +27,7 @@ Exit status 77 when Xvfb or xdotool is missing (the sweep runs before).
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -130,6 +135,66 @@ def sweep(args, xvfb):
           "someone else's file left")
 
 
+def game_process(prefix):
+    """The Unix process of a vornix.exe in this prefix (others may run elsewhere)."""
+    mine = ("WINEPREFIX=" + prefix).encode()
+    for pid in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                argv0 = f.read().split(b"\0")[0]
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                env = f.read().split(b"\0")
+        except OSError:
+            continue
+        if argv0.lower().endswith(b"vornix.exe") and mine in env:
+            return int(pid)
+    return None
+
+
+def ctrl_c(args, xvfb):
+    temp = temp_dir(args)
+    for name in scratch(temp):
+        shutil.rmtree(os.path.join(temp, name), ignore_errors=True)
+    app = make_app(args, "ctrl-c")
+    log = open(os.path.join(args.out, "ctrl-c.log"), "wb")
+    env = wine.wine_env(args.prefix, DISPLAY=xvfb.display)
+    # cmd has a console; the game started from it takes that console as its own.
+    proc = subprocess.Popen([wine.WINE, "cmd", "/c", wine.windows_path(os.path.join(app, "vornix.exe")), "--window",
+                             "--play-demo", wine.windows_path(DEMO)], cwd=app, env=env, stdin=subprocess.DEVNULL,
+                            stdout=log, stderr=subprocess.STDOUT)
+    try:
+        def window():
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vornix - "],
+                               env=dict(os.environ, DISPLAY=xvfb.display), stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=30)
+            if proc.poll() is not None:
+                raise Failure("the game ended with status %d before its window appeared" % proc.returncode)
+            return r.stdout.split()
+        wait_for("the demo's window", window, 30)
+        if len(scratch(temp)) != 1:
+            raise Failure("the demo has no scratch table: %s" % scratch(temp))
+        game = wait_for("the game's process", lambda: game_process(args.prefix), 10)
+        time.sleep(1.0)
+        os.kill(game, signal.SIGINT)
+        try:
+            status = proc.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game did not end within 15 s of Ctrl+C")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        left = game_process(args.prefix)
+        if left:
+            os.kill(left, signal.SIGKILL)
+        log.close()
+    if status != 0:
+        raise Failure("Ctrl+C ended the game with status %d (0x%X), not 0" % (status, status & 0xFFFFFFFF))
+    if scratch(temp):
+        raise Failure("the demo's scratch table is left: %s" % scratch(temp))
+    print("ok ctrl-c: Ctrl+C in the console ends a demo the orderly way, status 0, no scratch table left")
+
+
 def end_session(args, xvfb):
     temp = temp_dir(args)
     for name in scratch(temp):
@@ -198,7 +263,7 @@ def main():
                 raise Skip(tool + " is not installed")
         xvfb = Xvfb(args.out)
         wine.stop_wineserver(args.prefix)  # its desktop on this display
-        steps += [end_session, usage_box]
+        steps += [ctrl_c, end_session, usage_box]
     except Skip as e:
         print("SKIPPED: the Windows game's window tests: %s" % e)
     try:
