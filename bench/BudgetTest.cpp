@@ -12,6 +12,7 @@
 // frame, the driver's passes a second with its trace on, and (where Xvfb and
 // the SDL build are there) the SDL game's main-thread CPU on the title and
 // in play.
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -143,6 +144,37 @@ bool OnPath(const char* tool) {
     return std::system(command.c_str()) == 0;
 }
 
+// A private Xvfb on a display it picks itself (-displayfd): a fixed number
+// could be another test's server. The number comes once the server is
+// ready. Its pid, with *display set; -1 when it did not start in 10 s.
+pid_t StartXvfb(std::string* display) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t x = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                           "-nolisten", "tcp"},
+                          {});
+    close(fds[1]);
+    std::string number;
+    pollfd wait = {fds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (number.find('\n') == std::string::npos) {
+        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 deadline - std::chrono::steady_clock::now())
+                                 .count());
+        char c[16];
+        const ssize_t n = left > 0 && poll(&wait, 1, left) > 0 ? read(fds[0], c, sizeof c) : 0;
+        if (n <= 0) break;
+        number.append(c, size_t(n));
+    }
+    close(fds[0]);
+    if (number.empty() || number.find('\n') == std::string::npos || number[0] < '0' || number[0] > '9') {
+        Stop(x);
+        return -1;
+    }
+    *display = ":" + number.substr(0, number.find('\n'));
+    return x;
+}
+
 // The main thread's share of a core over `seconds`.
 double CoreShare(pid_t pid, double seconds) {
     const auto start = std::chrono::steady_clock::now();
@@ -160,9 +192,9 @@ bool MeasureSdl(double* title, double* play, std::string* why) {
     const std::string game = VX_BINARY_DIR "/vornix";
     if (access(game.c_str(), X_OK) != 0) return *why = "no SDL build", false;
     if (!OnPath("Xvfb") || !OnPath("xdotool")) return *why = "no Xvfb or xdotool", false;
-    const std::string display = ":" + std::to_string(180 + getpid() % 500);
-    const pid_t x = Spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::string display;
+    const pid_t x = StartXvfb(&display);
+    if (x <= 0) return *why = "Xvfb did not start", false;
     const std::string displayEnv = "DISPLAY=" + display;
     // A scratch home: the game's settings file and pictures are never the player's.
     char home[] = "/tmp/vornix-budget-XXXXXX";

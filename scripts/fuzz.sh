@@ -2,8 +2,9 @@
 # Builds the fuzz targets with clang and runs every one of them, in parallel,
 # for the given number of seconds (default 30) over its corpus.
 #
-#   scripts/fuzz.sh [SECONDS] [BUILD_DIR]      (BUILD_DIR defaults to build-fuzz)
+#   scripts/fuzz.sh [--build | --run] [SECONDS] [BUILD_DIR]   (BUILD_DIR defaults to build-fuzz)
 #
+# --build only builds the targets, --run only runs those built before.
 # Seeds come from tests/fuzz/corpus/<target> (committed, with every crash or
 # hang input ever found kept as a regression case) and from the generated
 # data/ when it exists; new inputs go to BUILD_DIR/fuzz/corpus/<target>, logs
@@ -12,6 +13,11 @@
 # clang with libFuzzer is not available.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+mode=all
+case "${1:-}" in
+    --build) mode=build; shift ;;
+    --run) mode=run; shift ;;
+esac
 seconds="${1:-30}"
 build="${2:-build-fuzz}"
 
@@ -28,9 +34,15 @@ if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" >/
 fi
 rm -rf "$probe"
 
-jobs="$(nproc 2>/dev/null || echo 4)"
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_FUZZ=ON -DVX_BUILD_SDL=OFF >/dev/null || exit 1
-cmake --build "$build" --target fuzz_all -j "$jobs" >/dev/null || { echo "fuzz: build failed"; exit 1; }
+jobs="${VX_JOBS:-$(nproc 2>/dev/null || echo 4)}"
+if [ "$mode" != run ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_FUZZ=ON -DVX_BUILD_SDL=OFF \
+        >/dev/null || exit 1
+    cmake --build "$build" --target fuzz_all -j "$jobs" >"$build/fuzz-build.log" 2>&1 \
+        || { tail -n 60 "$build/fuzz-build.log"; echo "fuzz: build failed (its log: $build/fuzz-build.log)"; exit 1; }
+    echo "fuzz: the targets are built in $build"
+fi
+[ "$mode" = build ] && exit 0
 
 out="$(cd "$build" && pwd)/fuzz"
 mkdir -p "$out/findings"

@@ -21,7 +21,8 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 if [ ! -f "$native/CMakeCache.txt" ]; then
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$native" --target mkassets -j "$jobs"
+# (VX_NATIVE_BUILT: the caller has built it, and may be building the rest.)
+[ -n "${VX_NATIVE_BUILT:-}" ] || cmake --build "$native" --target mkassets -j "$jobs"
 mkdir -p "$web"
 "$native/mkassets" "$web/data" >/dev/null
 "$native/mkassets" --icons "$web/icons" >/dev/null

@@ -16,7 +16,8 @@ fi
 if [ ! -f "$native/CMakeCache.txt" ]; then
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$native" --target mkassets -j "$jobs"
+# (VX_NATIVE_BUILT: the caller has built it, and may be building the rest.)
+[ -n "${VX_NATIVE_BUILT:-}" ] || cmake --build "$native" --target mkassets -j "$jobs"
 mkdir -p "$win"
 win_abs="$(cd "$win" && pwd)"
 "$native/mkassets" "$win/data" >/dev/null

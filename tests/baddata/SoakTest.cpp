@@ -239,7 +239,11 @@ TEST(Soak, RandomPlayStaysSoundAndFlat) {
         script << ScriptWriter(20260101u).Make(passes);
     }
     const int startSample = std::min(5000, passes / 10);
-    const int endSample = passes - 50;
+    // Far enough from the end that the driver is still running when that
+    // pass's line is read: the 1000 lines after it (over 200 kB) outrun the
+    // pipe (64 kB) and this reader's buffer, so the driver waits on the pipe.
+    // Sampled at the last 50 passes, a busy machine let it end first.
+    const int endSample = passes - 1000;
     const SoakResult r = RunSoak(s.Dir(), passes, startSample, endSample);
     std::ifstream errIn(s.Dir() + "/stderr.txt");
     const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());

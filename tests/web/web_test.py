@@ -47,6 +47,8 @@ Exit status: 0 passed, 1 failed, 77 skipped (chromium or its client missing).
 
 import argparse
 import base64
+import concurrent.futures
+import io
 import json
 import os
 import re
@@ -54,6 +56,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
 import zlib
 
@@ -1063,6 +1066,73 @@ def part_behaves(args, out, site):
         b.close()
 
 
+class PartOutput:
+    """sys.stdout while parts run side by side: each thread's lines go to
+    its own part's buffer, printed whole once the parts have ended."""
+
+    def __init__(self, real):
+        self.real, self.local = real, threading.local()
+
+    def write(self, text):
+        buf = getattr(self.local, "buf", None)
+        (buf if buf is not None else self.real).write(text)
+
+    def flush(self):
+        self.real.flush()
+
+
+def run_parts(parts, jobs):
+    """Runs parts [(title, function)] side by side, at most `jobs` at once,
+    each function making its own browser; prints each one's lines whole, in
+    the order given, with its time. Gives the failures' titles."""
+    out = PartOutput(sys.stdout)
+    results = [None] * len(parts)
+
+    def run(i):
+        title, fn = parts[i]
+        out.local.buf = io.StringIO()
+        start = time.time()
+        failure = None
+        try:
+            fn()
+        except (Failure, TimeoutError, browser.Unavailable, subprocess.SubprocessError, OSError) as e:
+            failure = "%s: %s" % (type(e).__name__, e) if not isinstance(e, Failure) else str(e)
+        except Exception as e:  # a fault of the test itself, said as such
+            failure = "%s: %s" % (type(e).__name__, e)
+        results[i] = (out.local.buf.getvalue(), failure, time.time() - start)
+        out.local.buf = None
+
+    sys.stdout = out
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+            list(pool.map(run, range(len(parts))))
+    finally:
+        sys.stdout = out.real
+    failed = []
+    for (title, _), (text, failure, seconds) in zip(parts, results):
+        sys.stdout.write(text)
+        if failure:
+            print("  FAILED: %s (%s)" % (failure, title))
+            failed.append(title)
+        print("  (%.1f s)" % seconds)
+    return failed
+
+
+def with_browser(fn, *rest):
+    """fn(b, *rest) with a browser of its own, its console shown on failure."""
+    def run():
+        b = browser.Browser()
+        try:
+            fn(b, *rest)
+        except Exception:
+            for line in b.console_messages()[-20:]:
+                print("  console: " + line)
+            raise
+        finally:
+            b.close()
+    return run
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", required=True)
@@ -1072,7 +1142,10 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--bench")
     ap.add_argument("--parts", default="1,2,3,4,5,6,7,8,9,10,11,12",
-                    help="which parts to run, by number (the first always runs)")
+                    help="which parts to run, by number; without 1, what it made in --out before is used")
+    ap.add_argument("--jobs", type=int, default=int(os.environ.get("VX_JOBS", 0)) or os.cpu_count() or 2,
+                    help="the machine's cores: parts 2 to 12 run side by side, half as many browsers at once "
+                         "(at least 2)")
     args = ap.parse_args()
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
@@ -1083,29 +1156,30 @@ def main():
         return SKIP
     try:
         parts = set(args.parts.split(","))
-        results, site = part_same_game(args, out, b)
+        if "1" in parts:
+            results, site = part_same_game(args, out, b)
+        else:
+            results, site = None, os.path.join(out, "site-low")
+            if not os.path.isfile(os.path.join(out, "headless-game_deaths", "get_ready.png")):
+                raise Failure("the first part has not run in %s" % out)
         colour = player_colour(open(os.path.join(out, "headless-game_deaths", "get_ready.png"), "rb").read())
-        if "2" in parts:
-            part_real_input(args, out, b, site, colour)
-        if "3" in parts:
-            part_missing_title(args, out, b)
-        if "4" in parts:
-            part_no_storage(args, out, site)
-            part_damaged_table(args, out, site)
-        if "6" in parts:
-            part_mouse_and_scale(args, out, site, colour)
-        if "7" in parts:
-            part_touch(args, out, site, colour)
-        if "8" in parts:
-            part_gamepad(args, out, site, colour)
-        if "9" in parts:
-            part_offline(args, out, site)
-        if "10" in parts:
-            part_picture(args, out, site)
-        if "11" in parts:
-            part_hidden(args, out, site, colour)
-        if "12" in parts:
-            part_behaves(args, out, site)
+        # Each part plays in a browser and a page of its own, beside the
+        # others; the figures (5) are measured after them, alone.
+        side = [("2", with_browser(lambda b: part_real_input(args, out, b, site, colour))),
+                ("3", with_browser(lambda b: part_missing_title(args, out, b))),
+                ("4", lambda: part_no_storage(args, out, site)),
+                ("4", lambda: part_damaged_table(args, out, site)),
+                ("6", lambda: part_mouse_and_scale(args, out, site, colour)),
+                ("7", lambda: part_touch(args, out, site, colour)),
+                ("8", lambda: part_gamepad(args, out, site, colour)),
+                ("9", lambda: part_offline(args, out, site)),
+                ("10", lambda: part_picture(args, out, site)),
+                ("11", lambda: part_hidden(args, out, site, colour)),
+                ("12", lambda: part_behaves(args, out, site))]
+        side = [("part " + n, fn) for n, fn in side if n in parts]
+        failed = run_parts(side, max(2, args.jobs // 2))
+        if failed:
+            raise Failure("%s failed (see above)" % ", ".join(failed))
         ok = True
         if "5" in parts:
             ok, _ = part_bench(args, out, b, site, results)

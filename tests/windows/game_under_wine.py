@@ -426,6 +426,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for name in ("--exe", "--data", "--headless", "--prefix", "--out"):
         parser.add_argument(name, required=True)
+    # Steps by name (play, help_box, ...), to run some beside the others.
+    parser.add_argument("--only", help="only these steps (a comma-separated list)")
+    parser.add_argument("--skip", help="all steps but these (a comma-separated list)")
     args = parser.parse_args()
     args.exe, args.data, args.headless = map(os.path.abspath, (args.exe, args.data, args.headless))
     args.out, args.prefix = os.path.abspath(args.out), os.path.abspath(args.prefix)
@@ -443,7 +446,15 @@ def main():
         return 77
     failed = 0
     try:
-        for step in (cli, help_box, play, mouse, alt_tab, missing):
+        steps = (cli, help_box, play, mouse, alt_tab, missing)
+        names = {step.__name__ for step in steps}
+        only, skip = (set(words.split(",")) if words else set() for words in (args.only, args.skip))
+        if not only | skip <= names:
+            raise SystemExit("no such step: %s" % ", ".join(sorted((only | skip) - names)))
+        for step in steps:
+            name = step.__name__
+            if (only and name not in only) or name in skip:
+                continue
             try:
                 step(args, xvfb)
             except Failure as e:

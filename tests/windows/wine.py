@@ -1,6 +1,7 @@
 """Running the Windows programs under Wine for the tests: a scratch prefix
 made once per run, and the programs started with it."""
 import os
+import shutil
 import subprocess
 import tempfile
 
@@ -34,6 +35,33 @@ def make_prefix(parent):
                     "REG_SZ", "/d", "", "/f"], env=wine_env(prefix), stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True, timeout=60)
     return prefix
+
+
+def copy_prefix(prefix, parent):
+    """A prefix of its own in `parent`, the same as `prefix` (made by
+    make_prefix, with no server running on it), so that tests run side by
+    side, each with its own server. Wine's own files, which the tests never
+    write, are hard links to the first's; the registry and the rest are
+    copies (the server writes the registry anew and renames it)."""
+    copy = os.path.join(parent, "prefix")
+    shutil.rmtree(copy, ignore_errors=True)
+    os.makedirs(copy)
+    for name in os.listdir(prefix):
+        source, target = os.path.join(prefix, name), os.path.join(copy, name)
+        if name == "wineserver":
+            continue  # the first prefix's server's, not this one's
+        if name == "drive_c":
+            os.mkdir(target)
+            for inner in os.listdir(source):
+                if inner == "windows":
+                    subprocess.run(["cp", "-al", os.path.join(source, inner), target], check=True)
+                else:
+                    shutil.copytree(os.path.join(source, inner), os.path.join(target, inner), symlinks=True)
+        elif os.path.isdir(source) and not os.path.islink(source):
+            shutil.copytree(source, target, symlinks=True)
+        else:
+            shutil.copy2(source, target, follow_symlinks=False)
+    return copy
 
 
 def wrapper(directory, exe, prefix, name):
