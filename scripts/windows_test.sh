@@ -72,6 +72,8 @@ wine_test game game_under_wine.py --exe "$win/vornix.exe" --data "$win/data" --h
     --out "$out/game" --skip play
 wine_test devices devices_under_wine.py controller --exe "$win/vornix.exe" --data "$win/data" \
     --headless "$native/vornix-headless" --out "$out/devices"
+wine_test sound devices_under_wine.py sound --exe "$win/vornix.exe" --data "$win/data" \
+    --headless "$native/vornix-headless" --out "$out/sound"
 wine_test ends ends_under_wine.py --exe "$win/vornix.exe" --headless-exe "$win/vornix-headless.exe" \
     --data "$win/data" --headless "$native/vornix-headless" --out "$out/ends"
 # The zip and the installer (made where makensis is installed).

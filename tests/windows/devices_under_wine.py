@@ -12,16 +12,35 @@
               the recording replayed by the Linux vornix-headless must show
               the moves, the pauses and the options screen.
 
-  devices_under_wine.py controller --exe BUILD-WIN/vornix.exe --data DATA
+  sound       the sound as heard: a golden demo played by the real game
+              (--play-demo), its sound routed by Wine's ALSA driver into
+              ALSA's file plugin, which writes it into a pipe that this test
+              drains at 22,050 frames a second, as a sound card would take
+              it. The capture must be 22,050 Hz, 16-bit mono (no
+              resampling), hold the Linux driver's mix of the same demo
+              sample for sample, at one start offset, wherever only the music
+              plays (the music runs on its own in the output, so a dropped,
+              repeated or altered block shows), have no gap of silence, and
+              carry about the headless mix's energy where the game's sounds
+              start (they start when the sound thread next mixes, a little
+              apart from the headless mix's exact passes).
+
+  devices_under_wine.py controller|sound --exe BUILD-WIN/vornix.exe --data DATA
                         --headless BUILD/vornix-headless --prefix WINEPREFIX --out DIR
-Exit status 77 when Xvfb, xdotool or MinGW-w64's C compiler is missing.
+Exit status 77 when Xvfb, xdotool (controller), MinGW-w64's C compiler
+(controller) or Wine's ALSA driver (sound) is missing.
 """
 import argparse
+import array
+import fcntl
 import json
+import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
+import threading
 import time
 
 import wine
@@ -267,6 +286,202 @@ def controller(args, xvfb):
     print("ok controller: the Linux replay shows %s" % ", ".join(want_steered + want_rest))
 
 
+WINE_ALSA = "/usr/lib/x86_64-linux-gnu/wine/x86_64-unix/winealsa.so"
+DEMO = os.path.join(os.path.dirname(HERE), "demos", "short.rec")
+DEMO_TABLE = os.path.join(os.path.dirname(HERE), "demos", "hiscores.dat")
+RATE = 22050
+BLOCK = 1024  # frames of the headless mix looked for in the capture
+
+
+class PacedSink:
+    """Drains the pipe ALSA's file plugin writes into at RATE 16-bit mono
+    frames a second: the pipe is one page, so the game's sound output runs
+    at the pace of a sound card, not as fast as the null device would take
+    it. Each open of the pipe by the plugin is one stream."""
+
+    def __init__(self, path):
+        self.path, self.streams, self.stop = path, [], False
+        os.mkfifo(path)
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.stop:
+            fd = os.open(self.path, os.O_RDONLY)
+            try:
+                fcntl.fcntl(fd, 1031, 4096)  # F_SETPIPE_SZ: as small as a pipe goes
+            except OSError:
+                pass
+            data, start = bytearray(), None
+            while True:
+                if start is not None:
+                    due = int((time.monotonic() - start) * RATE * 2) - len(data) + 4096
+                    if due <= 0:
+                        time.sleep(0.002)
+                        continue
+                piece = os.read(fd, 4096 if start is None else min(due, 4096))
+                if not piece:
+                    break
+                if start is None:
+                    start = time.monotonic()
+                data += piece
+            os.close(fd)
+            if data:
+                self.streams.append(bytes(data))
+
+    def close(self):
+        self.stop = True
+        try:  # a reader still waiting for the plugin to open the pipe
+            os.close(os.open(self.path, os.O_WRONLY | os.O_NONBLOCK))
+        except OSError:
+            pass
+        self.thread.join(10)
+
+
+def read_wav(data):
+    """(format tag, channels, rate, bits, samples) of a WAV stream; a pipe
+    leaves the data chunk's length unset, so the samples run to the end."""
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise Failure("the capture is not a WAV stream: %r" % data[:16])
+    at, fmt = 12, None
+    while at + 8 <= len(data):
+        chunk, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        if chunk == b"fmt ":
+            tag, channels, rate, _, _, bits = struct.unpack("<HHIIHH", data[at + 8:at + 24])
+            fmt = (tag, channels, rate, bits)
+        if chunk == b"data":
+            if not fmt:
+                break
+            body = data[at + 8:]
+            samples = array.array("h", body[:len(body) // 2 * 2])
+            if sys.byteorder != "little":
+                samples.byteswap()
+            return fmt + (samples,)
+        at += 8 + size
+    raise Failure("the capture's WAV stream has no format or no data")
+
+
+def longest_zero_run(samples, start, end):
+    best = run = 0
+    for v in samples[start:end]:
+        run = run + 1 if v == 0 else 0
+        best = max(best, run)
+    return best
+
+
+def compare_sound(heard, mixed):
+    """What the capture must hold of the headless mix (both 16-bit samples)."""
+    sounding = [i for i in range(0, len(mixed) - BLOCK + 1, BLOCK) if any(mixed[i:i + BLOCK])]
+    if not sounding:
+        raise Failure("the headless mix of the demo is silent")
+    raw = heard.tobytes()
+    found = {}
+    for i in sounding:
+        at = raw.find(mixed[i:i + BLOCK].tobytes())
+        while at >= 0 and at % 2:
+            at = raw.find(mixed[i:i + BLOCK].tobytes(), at + 1)
+        if at >= 0:
+            found[i] = at // 2 - i
+    offsets = sorted(set(found.values()))
+    if not offsets:
+        raise Failure("none of the headless mix's %d blocks is in the capture" % len(sounding))
+    if len(offsets) != 1:
+        raise Failure("the headless mix's blocks are in the capture at %d offsets %s (a block dropped, "
+                      "repeated or resampled)" % (len(offsets), offsets[:8]))
+    offset = offsets[0]
+    if len(found) < len(sounding) // 4:
+        raise Failure("only %d of the headless mix's %d blocks are in the capture" % (len(found), len(sounding)))
+    quarter = len(mixed) // 4
+    if min(found) > quarter or max(found) < len(mixed) - quarter:
+        raise Failure("the capture holds the headless mix only from %.1f s to %.1f s of %.1f s"
+                      % (min(found) / RATE, max(found) / RATE, len(mixed) / RATE))
+    if not 0 <= offset <= RATE:
+        raise Failure("the capture starts %.2f s off the headless mix" % (offset / RATE))
+    # A block the device missed plays as silence.
+    first = next(i for i, v in enumerate(heard) if v)
+    last = len(heard) - next(i for i, v in enumerate(reversed(heard)) if v)
+    gap = longest_zero_run(heard, first, last)
+    allowed = max(64, 2 * longest_zero_run(mixed, 0, len(mixed)))
+    if gap > allowed:
+        raise Failure("the capture falls silent for %d samples (the headless mix at most %d)" % (gap, allowed))
+    # Where the game's sounds start the two differ; the capture must carry
+    # their energy there.
+    stretches = []
+    for i in sounding:
+        if i in found or offset + i + BLOCK > len(heard):
+            continue
+        if stretches and stretches[-1][1] == i:
+            stretches[-1][1] = i + BLOCK
+        else:
+            stretches.append([i, i + BLOCK])
+    mixed_energy = sum(sum(v * v for v in mixed[a:b]) for a, b in stretches)
+    heard_energy = sum(sum(v * v for v in heard[offset + a:offset + b]) for a, b in stretches)
+    ratio = math.sqrt(heard_energy / mixed_energy) if mixed_energy else 1.0
+    if not 0.7 <= ratio <= 1.4:
+        raise Failure("where the game's sounds start the capture has %.2f times the headless mix's loudness" % ratio)
+    return offset, len(found), len(sounding), gap, ratio, len(stretches)
+
+
+def sound(args, xvfb):
+    if not os.path.exists(WINE_ALSA):
+        raise Skip("Wine's ALSA driver (%s) is not installed" % WINE_ALSA)
+    out = os.path.join(args.out, "sound")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    app = make_app(args, os.path.join("sound", "game"))
+    shutil.copy(DEMO_TABLE, os.path.join(app, "data", "hiscores.dat"))
+    # The Linux driver's mix of the demo.
+    replay = os.path.join(out, "replay")
+    shutil.copytree(os.path.join(app, "data"), os.path.join(replay, "data"))
+    home = os.path.join(out, "home")
+    os.makedirs(home)
+    mixed_wav, replayed = os.path.join(replay, "audio.wav"), os.path.join(replay, "trace.jsonl")
+    result = subprocess.run([args.headless, "--script", DEMO, "--audio", mixed_wav, "--trace", replayed], cwd=replay,
+                            env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                                     XDG_DATA_HOME=os.path.join(home, ".local", "share")),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    if result.returncode != 0:
+        raise Failure("the Linux driver ended with status %d: %s" % (result.returncode, result.stdout.decode()))
+    with open(mixed_wav, "rb") as f:
+        mixed = read_wav(f.read())[4]
+
+    # ALSA's default device, for Wine in this home only: the file plugin over
+    # the null device, writing a WAV stream into the pipe.
+    sink = PacedSink(os.path.join(out, "sound.pipe"))
+    with open(os.path.join(home, ".asoundrc"), "w") as f:
+        f.write('pcm.!default { type file slave.pcm "null" file "%s" format "wav" }\n' % sink.path)
+    trace = os.path.join(out, "game.jsonl")
+    env = wine.wine_env(args.prefix, DISPLAY=xvfb.display, HOME=home)
+    # The player's settings (volumes) are the defaults the headless mix has.
+    player = os.path.join(wine.app_data(args.prefix), "Vornix")
+    shutil.rmtree(player, ignore_errors=True)
+    try:
+        result = subprocess.run([wine.WINE, os.path.join(app, "vornix.exe"), "--window", "--play-demo", DEMO,
+                                 "--trace", trace], cwd=out, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    except subprocess.TimeoutExpired:
+        raise Failure("the demo did not end within 120 s")
+    finally:
+        sink.close()
+        shutil.rmtree(player, ignore_errors=True)
+    if result.returncode != 0:
+        raise Failure("the demo ended with status %d: %s" % (result.returncode, result.stdout.decode()))
+    if read_text(trace) != read_text(replayed):
+        raise Failure("the Windows game's trace of the demo is not the Linux driver's")
+    streams = [s for s in sink.streams if len(s) > 44]
+    if len(streams) != 1:
+        raise Failure("ALSA's file plugin wrote %d streams with sound, not one" % len(streams))
+    with open(os.path.join(out, "heard.wav"), "wb") as f:
+        f.write(streams[0])
+    tag, channels, rate, bits, heard = read_wav(streams[0])
+    if (tag, channels, rate, bits) != (1, 1, RATE, 16):
+        raise Failure("the game's sound reached ALSA as format %d, %d channels, %d Hz, %d bits, not 16-bit "
+                      "mono PCM at %d Hz" % (tag, channels, rate, bits, RATE))
+    offset, found, blocks, gap, ratio, stretches = compare_sound(heard, mixed)
+    print("ok sound: 22,050 Hz 16-bit mono, as mixed; %d of the headless mix's %d blocks exactly in the capture, "
+          "all %.3f s in; no silence longer than %d samples; %d stretches where sounds start, %.2f times the "
+          "headless loudness" % (found, blocks, offset / RATE, gap, stretches, ratio))
+
 def read_text(path):
     try:
         with open(path, errors="replace") as f:
@@ -277,7 +492,7 @@ def read_text(path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("step", choices=("controller",))
+    parser.add_argument("step", choices=("controller", "sound"))
     for name in ("--exe", "--data", "--headless", "--prefix", "--out"):
         parser.add_argument(name, required=True)
     args = parser.parse_args()
@@ -288,7 +503,7 @@ def main():
     try:
         xvfb = Xvfb(args.out)
         wine.stop_wineserver(args.prefix)
-        {"controller": controller}[args.step](args, xvfb)
+        {"controller": controller, "sound": sound}[args.step](args, xvfb)
     except Skip as e:
         print("SKIPPED: the Windows %s test: %s" % (args.step, e))
         return 77
