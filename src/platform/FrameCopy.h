@@ -41,6 +41,7 @@ inline void Frame_Trade(PPresentedFrame& frame, PSurface* back, uint8_t*& spare,
         back->pixels = spare;
         spare = drawn;
         back->restoreFrom = drawn;
+        back->log ^= 1;  // the log goes with its pixels
     }
     std::memcpy(frame.palette, palette, sizeof frame.palette);
     frame.presented = true;

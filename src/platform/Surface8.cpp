@@ -1,4 +1,5 @@
 // Software 8-bit surfaces and their blits, shared by both backends.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,13 +18,85 @@ bool RectInside(const RECT& r, int width, int height) {
            r.top <= r.bottom;
 }
 
+uint64_t NewLogId() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 // The pixels back where a display swapped them away: the surface is the
-// same whether or not it was ever swapped.
+// same whether or not it was ever swapped. They are now those of the other
+// buffer, and so is their log, as a history of its own from here.
 void Restore(const PSurface* surface) {
     if (!surface->restoreFrom) return;
     PSurface* s = const_cast<PSurface*>(surface);
     std::memcpy(s->pixels, s->restoreFrom, static_cast<size_t>(s->pitch) * s->height);
     s->restoreFrom = nullptr;
+    s->logs[s->log] = s->logs[s->log ^ 1];
+    s->logs[s->log].id = NewLogId();
+}
+
+void Logged(PSurface* s, const RECT& r) {
+    PWriteLog& log = s->logs[s->log];
+    log.rects[log.writes % SURF_LOG_RECTS] = r;
+    ++log.writes;
+}
+
+// One row of w bytes between two different buffers, in a few wide moves.
+inline void CopyRow(uint8_t* d, const uint8_t* s, int w) {
+#if defined(__SSE2__)
+    if (w >= 16) {
+        auto move = [](uint8_t* to, const uint8_t* from) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        };
+        int col = 0;
+        for (; col + 16 <= w; col += 16) move(d + col, s + col);
+        if (col < w) move(d + w - 16, s + w - 16);  // overlaps the last block: the same bytes again
+        return;
+    }
+#endif
+    if (w >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + w - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + w - 8, &b, 8);
+        return;
+    }
+    for (int col = 0; col < w; ++col) d[col] = s[col];
+}
+
+// r of src onto the same place of dst, a surface of the same size; r is a
+// logged rectangle, inside both.
+void CopyRect(PSurface* dst, const PSurface* src, const RECT& r) {
+    const int w = r.right - r.left;
+    if (w <= 0 || r.bottom <= r.top) return;
+    const uint8_t* s = src->pixels + static_cast<size_t>(r.top) * src->pitch + r.left;
+    uint8_t* d = dst->pixels + static_cast<size_t>(r.top) * dst->pitch + r.left;
+    for (int y = r.top; y < r.bottom; ++y, s += src->pitch, d += dst->pitch) CopyRow(d, s, w);
+}
+
+// dst becomes a copy of src (the same size, another surface). Where dst was
+// last a copy of src's pixels and both logs still hold what was written
+// since, only that is copied.
+void CopyWhole(PSurface* dst, const PSurface* src) {
+    PWriteLog& d = dst->logs[dst->log];
+    const PWriteLog& from = src->logs[src->log];
+    const bool since = from.id != 0 && d.copyOf == from.id && from.writes - d.copyOfWrites <= uint32_t(SURF_LOG_RECTS) &&
+                       d.writes - d.ownWrites <= uint32_t(SURF_LOG_RECTS);
+    if (since) {
+        for (uint32_t k = d.copyOfWrites; k != from.writes; ++k) CopyRect(dst, src, from.rects[k % SURF_LOG_RECTS]);
+        for (uint32_t k = d.ownWrites; k != d.writes; ++k) CopyRect(dst, src, d.rects[k % SURF_LOG_RECTS]);
+    } else if (src->pitch == dst->pitch) {
+        std::memcpy(dst->pixels, src->pixels, static_cast<size_t>(src->pitch) * src->height);
+    } else {
+        for (int row = 0; row < src->height; ++row)
+            std::memcpy(dst->pixels + static_cast<size_t>(row) * dst->pitch,
+                        src->pixels + static_cast<size_t>(row) * src->pitch, static_cast<size_t>(src->width));
+    }
+    dst->restoreFrom = nullptr;  // every pixel is src's
+    d.copyOf = from.id;
+    d.copyOfWrites = from.writes;
+    d.ownWrites = d.writes;
 }
 }  // namespace
 
@@ -41,6 +114,8 @@ PSurface* Surf_Create(int width, int height) {
         delete s;
         return nullptr;
     }
+    s->logs[0].id = NewLogId();
+    s->logs[1].id = NewLogId();
     return s;
 }
 
@@ -53,6 +128,7 @@ void Surf_Destroy(PSurface* surface) {
 bool Surf_Lock(PSurface* surface, uint8_t** pixels, int* pitch) {
     if (!surface || !pixels || !pitch) return false;
     Restore(surface);
+    Logged(surface, RECT{0, 0, surface->width, surface->height});  // the caller may write anywhere
     ++surface->locks;
     *pixels = surface->pixels;
     *pitch = surface->pitch;
@@ -82,6 +158,7 @@ bool Surf_Fill(PSurface* dst, const RECT* rect, uint8_t color) {
         dst->restoreFrom = nullptr;  // every pixel is new
     else
         Restore(dst);
+    Logged(dst, r);
     uint8_t* row = dst->pixels + static_cast<size_t>(r.top) * dst->pitch + r.left;
     for (int y = r.top; y < r.bottom; ++y, row += dst->pitch) std::memset(row, color, static_cast<size_t>(w));
     return true;
@@ -95,14 +172,21 @@ bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& 
     if (w == 0 || h == 0) return true;
     if (x < 0 || y < 0 || x > dst->width - w || y > dst->height - h) return false;
     Restore(src);
-    if ((!keyed || !src->hasKey) && w == dst->width && h == dst->height)
+    const bool plain = !keyed || !src->hasKey;
+    if (plain && x == 0 && y == 0 && w == dst->width && h == dst->height && w == src->width && h == src->height &&
+        src != dst) {
+        CopyWhole(dst, src);
+        return true;
+    }
+    if (plain && w == dst->width && h == dst->height)
         dst->restoreFrom = nullptr;  // every pixel is new
     else
         Restore(dst);
+    Logged(dst, RECT{x, y, x + w, y + h});
 
     const uint8_t* s = src->pixels + static_cast<size_t>(srcRect.top) * src->pitch + srcRect.left;
     uint8_t* d = dst->pixels + static_cast<size_t>(y) * dst->pitch + x;
-    if (!keyed || !src->hasKey) {
+    if (plain) {
         if (w == src->pitch && w == dst->pitch) {
             // Whole rows of unpadded surfaces: one copy.
             std::memcpy(d, s, static_cast<size_t>(w) * h);

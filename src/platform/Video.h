@@ -9,6 +9,23 @@
 constexpr int VIDEO_WIDTH = 640;
 constexpr int VIDEO_HEIGHT = 480;
 
+// Where a surface's pixels were written since they were last a whole copy
+// of another surface. An unkeyed blit of a whole surface onto another of its
+// size copies only what either of them had written since the last such copy
+// between the same two: the screens that begin each pass with one copy of a
+// kept screen then copy only what the last drawing over it covered and what
+// changed in the kept screen meanwhile. Pixels are written only through the
+// Surf_ calls (or between Surf_Lock and Surf_Unlock), so the log sees all.
+constexpr int SURF_LOG_RECTS = 256;
+struct PWriteLog {
+    uint64_t id = 0;      // this history of pixels; 0 for none (a surface not made by Surf_Create)
+    uint32_t writes = 0;  // rectangles logged so far; the last SURF_LOG_RECTS are kept
+    RECT rects[SURF_LOG_RECTS] = {};
+    uint64_t copyOf = 0;        // the history these pixels were last a whole copy of
+    uint32_t copyOfWrites = 0;  // how far that one's log had come then
+    uint32_t ownWrites = 0;     // and this one's
+};
+
 // One 8-bit surface. Pixels are palette indices; rows are `pitch` bytes apart.
 struct PSurface {
     int width = 0;
@@ -23,6 +40,10 @@ struct PSurface {
     // The first use copies them back from here, unless it covers the whole
     // surface anyway (a clear). Null on every other surface.
     const uint8_t* restoreFrom = nullptr;
+    // logs[log] is the log of `pixels`; the other one belongs to the pixels a
+    // display traded away at a present (and trades back at the next).
+    PWriteLog logs[2];
+    int log = 0;
 };
 
 // Null when the size is not positive or too large (over 16384 on a side).

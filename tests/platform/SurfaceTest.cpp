@@ -1,8 +1,11 @@
 // Software 8-bit surfaces: fills and the keyed fast blit, which never clips.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "platform/FrameCopy.h"
 #include "platform/Video.h"
 
 namespace {
@@ -226,4 +229,107 @@ TEST(Surface, KeyRunsDrawExactlyWhatTheKeyedBltDraws) {
     EXPECT_FALSE(Surf_BltKeyRuns(got.get(), 11, 0, src.get(), runs));
     EXPECT_FALSE(Surf_BltKeyRuns(got.get(), 0, -1, src.get(), runs));
     EXPECT_FALSE(Surf_BltKeyRuns(nullptr, 0, 0, src.get(), runs));
+}
+
+// A whole copy of a kept screen onto the back buffer copies only what either
+// was written since their last such copy: random drawing on both (fills,
+// keyed blits, a pixel through a lock, now and then more writes than the log
+// keeps), the back buffer traded away at presents as the headless display
+// does and drawn on before its next copy, copies from a second screen in
+// between. Every copy must give the screen as it is and every present the
+// back buffer as drawn: checked against plain images beside them that take
+// each drawing pixel by pixel.
+TEST(Surface, AWholeCopyGivesTheScreenWhateverWasDrawnSince) {
+    constexpr int W = 64, H = 48;
+    SurfacePtr kept[2] = {Make(W, H), Make(W, H)};
+    SurfacePtr back = Make(W, H);
+    SurfacePtr sprite = Make(8, 6);
+    ASSERT_TRUE(back && sprite && kept[0] && kept[1]);
+    ASSERT_EQ(back->pitch, W);  // tradeable
+    static PPresentedFrame presented;
+    const uint8_t palette[256 * 3] = {};
+    std::vector<uint8_t> spareStore(size_t(W) * H);
+    uint8_t* spare = spareStore.data();
+    const uint8_t* shown = nullptr;
+    // However the test ends, the surface frees the buffer it was made with.
+    struct GiveBack {
+        PSurface* s;
+        uint8_t*& spare;
+        uint8_t* store;
+        ~GiveBack() {
+            if (s->pixels == store) s->pixels = spare;
+            s->restoreFrom = nullptr;
+        }
+    } giveBack{back.get(), spare, spareStore.data()};
+    {
+        uint8_t* p = nullptr;
+        int pitch = 0;
+        ASSERT_TRUE(Surf_Lock(sprite.get(), &p, &pitch));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) p[y * pitch + x] = (x + y) % 3 == 0 ? 0 : static_cast<uint8_t>(100 + x + y);
+        Surf_Unlock(sprite.get());
+        Surf_SetColorKey(sprite.get(), 0);
+    }
+    std::vector<uint8_t> want[2] = {std::vector<uint8_t>(size_t(W) * H), std::vector<uint8_t>(size_t(W) * H)};
+    std::vector<uint8_t> wantBack(size_t(W) * H);
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    // One drawing onto s, and the same onto its plain image.
+    auto draw = [&](PSurface* s, std::vector<uint8_t>& image) {
+        const int kind = next(10), x = next(W - 8), y = next(H - 6);
+        if (kind < 5) {
+            const int left = next(W - 30);  // 1 to 30 wide: every way a row is copied
+            const RECT r = {left, y, left + 1 + next(30), y + 1 + next(6)};
+            const uint8_t c = static_cast<uint8_t>(1 + next(250));
+            EXPECT_TRUE(Surf_Fill(s, &r, c));
+            for (int py = r.top; py < r.bottom; ++py)
+                for (int px = r.left; px < r.right; ++px) image[py * W + px] = c;
+        } else if (kind < 9) {
+            EXPECT_TRUE(Surf_BltFast(s, x, y, sprite.get(), RECT{0, 0, 8, 6}, true));
+            for (int py = 0; py < 6; ++py)
+                for (int px = 0; px < 8; ++px)
+                    if (const uint8_t v = sprite->pixels[py * sprite->pitch + px]) image[(y + py) * W + x + px] = v;
+        } else {
+            uint8_t* p = nullptr;
+            int pitch = 0;
+            EXPECT_TRUE(Surf_Lock(s, &p, &pitch));
+            p[y * pitch + x] = image[y * W + x] = static_cast<uint8_t>(next(256));
+            Surf_Unlock(s);
+        }
+    };
+    // Now and then more writes than the log keeps: a corner, then one pixel
+    // over and over, so the corner's write is the one the log lost.
+    auto drawSome = [&](PSurface* s, std::vector<uint8_t>& image, int usual) {
+        if (next(40) != 0) {
+            for (int k = next(usual); k > 0; --k) draw(s, image);
+            return;
+        }
+        const RECT corner = {W - 8, H - 6, W, H}, dot = {0, 0, 1, 1};
+        const uint8_t c = static_cast<uint8_t>(1 + next(250));
+        EXPECT_TRUE(Surf_Fill(s, &corner, c));
+        for (int py = corner.top; py < corner.bottom; ++py)
+            for (int px = corner.left; px < corner.right; ++px) image[py * W + px] = c;
+        for (int k = 0; k < SURF_LOG_RECTS + 2; ++k) EXPECT_TRUE(Surf_Fill(s, &dot, static_cast<uint8_t>(k)));
+        image[0] = static_cast<uint8_t>(SURF_LOG_RECTS + 1);
+    };
+    int presents = 0;
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int which = next(8) == 0 ? 1 : 0;
+        drawSome(kept[which].get(), want[which], 4);
+        if (next(5) == 0) draw(back.get(), wantBack);  // over what was presented
+        ASSERT_TRUE(Surf_BltFast(back.get(), 0, 0, kept[which].get(), RECT{0, 0, W, H}, false));
+        ASSERT_EQ(0, std::memcmp(back->pixels, want[which].data(), want[which].size()));
+        wantBack = want[which];
+        drawSome(back.get(), wantBack, 12);
+        if (next(6) != 0) {
+            Frame_Trade(presented, back.get(), spare, shown, palette);
+            ++presents;
+            ASSERT_EQ(0, std::memcmp(shown, wantBack.data(), wantBack.size())) << "present " << presents;
+        }
+    }
+    EXPECT_GT(presents, 2000);
 }

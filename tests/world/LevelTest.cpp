@@ -513,9 +513,24 @@ TEST_F(LevelTest, DrawScreenShowsWhatAClearAndDrawShow) {
             }
             cleared.display.Clear(0);
             cleared.level.Draw();
+            // Drawn over what the last DrawScreen left: a pattern everywhere
+            // (through a lock) every fourth frame, else a few boxes, as
+            // actors and text are drawn over it.
             PSurface* back = drawn.display.GetBackBuffer();
-            for (int y = 0; y < back->height; ++y)
-                for (int x = 0; x < back->width; ++x) back->pixels[y * back->pitch + x] = static_cast<uint8_t>(x * 7 + y);
+            if (frame % 4 == 0) {
+                uint8_t* pixels = nullptr;
+                int pitch = 0;
+                ASSERT_TRUE(Surf_Lock(back, &pixels, &pitch));
+                for (int y = 0; y < back->height; ++y)
+                    for (int x = 0; x < back->width; ++x) pixels[y * pitch + x] = static_cast<uint8_t>(x * 7 + y);
+                Surf_Unlock(back);
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    const int x = (frame * 53 + k * 211) % 600, y = (frame * 31 + k * 97) % 440;
+                    const RECT box = {x, y, x + 12 + 9 * k, y + 20};
+                    Surf_Fill(back, &box, static_cast<uint8_t>(200 + k));
+                }
+            }
             drawn.level.DrawScreen();
             int differ = 0, first = -1;
             for (int y = 0; y < VIDEO_HEIGHT; ++y)
