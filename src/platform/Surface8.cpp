@@ -81,8 +81,18 @@ void CopyRect(PSurface* dst, const PSurface* src, const RECT& r) {
 void CopyWhole(PSurface* dst, const PSurface* src) {
     PWriteLog& d = dst->logs[dst->log];
     const PWriteLog& from = src->logs[src->log];
-    const bool since = from.id != 0 && d.copyOf == from.id && from.writes - d.copyOfWrites <= uint32_t(SURF_LOG_RECTS) &&
-                       d.writes - d.ownWrites <= uint32_t(SURF_LOG_RECTS);
+    bool since = from.id != 0 && d.copyOf == from.id && from.writes - d.copyOfWrites <= uint32_t(SURF_LOG_RECTS) &&
+                 d.writes - d.ownWrites <= uint32_t(SURF_LOG_RECTS);
+    if (since) {
+        // Where the rectangles add up to much of the surface, one copy of
+        // it all is faster than theirs row by row.
+        int64_t area = 0;
+        const int64_t most = int64_t(src->width) * src->height / 8;
+        auto add = [&area](const RECT& r) { area += int64_t(r.right - r.left) * (r.bottom - r.top) + 64; };
+        for (uint32_t k = d.copyOfWrites; k != from.writes && area <= most; ++k) add(from.rects[k % SURF_LOG_RECTS]);
+        for (uint32_t k = d.ownWrites; k != d.writes && area <= most; ++k) add(d.rects[k % SURF_LOG_RECTS]);
+        since = area <= most;
+    }
     if (since) {
         for (uint32_t k = d.copyOfWrites; k != from.writes; ++k) CopyRect(dst, src, from.rects[k % SURF_LOG_RECTS]);
         for (uint32_t k = d.ownWrites; k != d.writes; ++k) CopyRect(dst, src, d.rects[k % SURF_LOG_RECTS]);
@@ -190,6 +200,11 @@ bool Surf_BltFast(PSurface* dst, int x, int y, const PSurface* src, const RECT& 
         if (w == src->pitch && w == dst->pitch) {
             // Whole rows of unpadded surfaces: one copy.
             std::memcpy(d, s, static_cast<size_t>(w) * h);
+            return true;
+        }
+        if (w < 64) {
+            // Short rows (sprites, cells): a few moves each, no call.
+            for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) CopyRow(d, s, w);
             return true;
         }
         for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) std::memcpy(d, s, static_cast<size_t>(w));

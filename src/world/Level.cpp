@@ -397,8 +397,14 @@ void CLevel::DrawKeptScreen(PSurface* back) {
         MAZECELL& cell = *p.cell;
         const int shown = cell.bPillPresent ? p.sprite->CellFrame(cell.nPillFrame) : -1;
         if (shown != *p.shown) {
-            RECT from = CellRect(cell), to = from;
-            if (ClipRects(from, to, SCREEN_RECT)) Surf_BltFast(m_pScreen, to.left, to.top, m_pBackground, from, false);
+            // The maze back where the old frame drew (a pill is a few pixels
+            // of its cell), then the new frame over it.
+            if (*p.shown >= 0) {
+                RECT to = p.sprite->DrawnRect(cell.pt.x, cell.pt.y, *p.shown);
+                RECT from = to;
+                if (to.left < to.right && ClipRects(from, to, SCREEN_RECT))
+                    Surf_BltFast(m_pScreen, to.left, to.top, m_pBackground, from, false);
+            }
             if (shown >= 0) p.sprite->DrawFrameOn(m_pScreen, cell.pt.x, cell.pt.y, SCREEN_RECT, shown);
             *p.shown = static_cast<int8_t>(shown);
         }

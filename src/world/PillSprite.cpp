@@ -66,6 +66,16 @@ void CPillSprite::DrawFrameOn(PSurface* dst, int x, int y, const RECT& clip, int
     if (ClipRects(from, to, clip)) Surf_BltFast(dst, to.left, to.top, m_pSurface, from, true);
 }
 
+RECT CPillSprite::DrawnRect(int x, int y, int frame) const {
+    if (frame < 0 || frame >= MAX_ANIM_FRAMES) return RECT{0, 0, 0, 0};
+    const RECT& frameRect = m_anims[0].rcFrames[frame];
+    const RECT& box = m_rcOpaque[frame];
+    if (box.left >= box.right || box.top >= box.bottom) return RECT{0, 0, 0, 0};
+    const int64_t dx = int64_t(x) + box.left - frameRect.left, dy = int64_t(y) + box.top - frameRect.top;
+    return RECT{int(dx), int(dy), static_cast<int32_t>(static_cast<int64_t>(int(dx)) + box.right - box.left),
+                static_cast<int32_t>(static_cast<int64_t>(int(dy)) + box.bottom - box.top)};
+}
+
 void CPillSprite::DrawCell(int x, int y, const RECT& clip, int& frame, int32_t& nextFrame) const {
     if (CellFrame(frame) < 0) return;
     DrawFrameOn(m_pDisplay ? m_pDisplay->GetBackBuffer() : nullptr, x, y, clip, frame);

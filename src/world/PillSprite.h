@@ -29,6 +29,9 @@ public:
         return frame;
     }
     void DrawFrameOn(PSurface* dst, int x, int y, const RECT& clip, int frame) const;
+    // Where DrawFrameOn puts the pixels of frame (0..99) at (x, y), before
+    // clipping; empty for a frame with none.
+    RECT DrawnRect(int x, int y, int frame) const;
     void StepCell(int& frame, int32_t& nextFrame) const { StepFrame(m_anims[0], frame, nextFrame); }
     // True when no frame of animation 0 is larger than w x h.
     bool FramesFit(int w, int h) const;

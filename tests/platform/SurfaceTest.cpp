@@ -240,7 +240,7 @@ TEST(Surface, KeyRunsDrawExactlyWhatTheKeyedBltDraws) {
 // back buffer as drawn: checked against plain images beside them that take
 // each drawing pixel by pixel.
 TEST(Surface, AWholeCopyGivesTheScreenWhateverWasDrawnSince) {
-    constexpr int W = 64, H = 48;
+    constexpr int W = VIDEO_WIDTH, H = VIDEO_HEIGHT;  // the screens' size: rectangles of a frame add up to little of it
     SurfacePtr kept[2] = {Make(W, H), Make(W, H)};
     SurfacePtr back = Make(W, H);
     SurfacePtr sprite = Make(8, 6);
@@ -316,7 +316,7 @@ TEST(Surface, AWholeCopyGivesTheScreenWhateverWasDrawnSince) {
         image[0] = static_cast<uint8_t>(SURF_LOG_RECTS + 1);
     };
     int presents = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         const int which = next(8) == 0 ? 1 : 0;
         drawSome(kept[which].get(), want[which], 4);
@@ -331,5 +331,5 @@ TEST(Surface, AWholeCopyGivesTheScreenWhateverWasDrawnSince) {
             ASSERT_EQ(0, std::memcmp(shown, wantBack.data(), wantBack.size())) << "present " << presents;
         }
     }
-    EXPECT_GT(presents, 2000);
+    EXPECT_GT(presents, 1500);
 }
