@@ -12,8 +12,8 @@
                handlers as CTRL_C_EVENT, as it does for a Ctrl+C typed in the
                terminal.
   end-session  a log-off (wineboot --end-session: WM_QUERYENDSESSION and
-               WM_ENDSESSION) during a demo ends the game the orderly way:
-               status 0, the demo's scratch table gone.
+               WM_ENDSESSION, after which the process is ended) during a
+               demo: status 0, the demo's scratch table gone.
   usage-box    a bad option started without a console (as from Explorer):
                the error and the usage in a message box (Wine's window log
                shows its text), status 2 once it is answered.
@@ -196,6 +196,8 @@ def ctrl_c(args, xvfb):
 
 
 def end_session(args, xvfb):
+    """Wine ends the process once WM_ENDSESSION is answered, as Windows does:
+    the demo's scratch table must be gone by then."""
     temp = temp_dir(args)
     for name in scratch(temp):
         shutil.rmtree(os.path.join(temp, name), ignore_errors=True)
@@ -218,7 +220,7 @@ def end_session(args, xvfb):
         raise Failure("the end of the session ended the game with status %d: %s" % (status, g.output()[-400:]))
     if scratch(temp):
         raise Failure("the demo's scratch table is left: %s" % scratch(temp))
-    print("ok end-session: the log-off ends a demo the orderly way, status 0, no scratch table left")
+    print("ok end-session: a log-off during a demo: status 0, no scratch table left")
 
 
 def usage_box(args, xvfb):

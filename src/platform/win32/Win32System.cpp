@@ -119,13 +119,18 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             g_win.quitRequested = true;  // recorded, not acted on
             return 0;
         case WM_QUERYENDSESSION:
-            // A log-off or shutdown: the orderly end begins now.
+            // A log-off or shutdown: the game asks to end.
             InterlockedExchange(&g_endRequested, 1);
             return TRUE;
         case WM_ENDSESSION:
-            // The session ends: the process may be ended at any moment once
-            // this returns, so the scratch table goes first.
-            if (wParam) File_RemoveScratchNow();
+            // The session ends, and the process with it once this returns:
+            // the game's loop, beneath this call, cannot end first. What is
+            // left is done here: the scratch table goes, the recording and
+            // trace reach their files. (The scores were saved as entered.)
+            if (wParam) {
+                File_RemoveScratchNow();
+                std::fflush(nullptr);
+            }
             return 0;
         case WM_SETFOCUS:
             OnFocus(true);
