@@ -5,10 +5,12 @@
               put beside the .exe and preferred by Wine) plays a timeline:
               no controller at first, then one plugged in; Start starts a
               game, the d-pad and the stick steer, a button the player bound
-              to pause pauses, X resumes, B pauses, Back opens the options, B
-              leaves them, Y abandons the game and B on the title quits. The
-              game's --record must hold the keys the desktop's mapping gives
-              those buttons, each held as long as the timeline held it, and
+              to pause pauses, X resumes, B pauses, Back opens the options,
+              where the d-pad and A choose pause's button and LB is taken for
+              it, B leaves them, X resumes, LB pauses, Y abandons the game and
+              B on the title quits. The game's --record must hold the keys
+              the desktop's mapping gives those buttons, each held as long as
+              the timeline held it, the settings must keep LB for pause, and
               the recording replayed by the Linux vornix-headless must show
               the moves, the pauses and the options screen.
 
@@ -79,11 +81,27 @@ TIMELINE = [
     (356, "-", None),
     (380, "BACK", "F1"),  # the options
     (386, "-", None),
-    (410, "B", "ESCAPE"),  # leaves them
-    (416, "-", None),
-    (440, "Y", "Y"),  # abandons the game
-    (446, "-", None),
-    (500, "B", "ESCAPE"),  # quits from the title, while held
+    # Up five rows to pause's (past Done, Reset, back and start), right to
+    # its button, A: the options wait for a button, and every button reads
+    # as a key of its own (LB as keypad 1) until one is taken. A and LB are
+    # held one poll only: the options take the first button down after A,
+    # even A itself still held.
+    (400, "UP", "UP"), (406, "-", None), (412, "UP", "UP"), (418, "-", None), (424, "UP", "UP"),
+    (430, "-", None), (436, "UP", "UP"), (442, "-", None), (448, "UP", "UP"), (454, "-", None),
+    (460, "RIGHT", "RIGHT"), (466, "-", None), (472, "RIGHT", "RIGHT"), (478, "-", None),
+    (490, "A", "RETURN"), (491, "-", None),
+    (510, "LB", "NUMPAD1"), (511, "-", None),
+    (530, "B", "ESCAPE"),  # leaves them
+    (536, "-", None),
+    (560, "X", "N"),  # resumes
+    (566, "-", None),
+    (580, "RB", None),  # pause's button no longer
+    (586, "-", None),
+    (600, "LB", "P"),  # pause's button now
+    (606, "-", None),
+    (630, "Y", "Y"),  # abandons the game
+    (636, "-", None),
+    (690, "B", "ESCAPE"),  # quits from the title, while held
 ]
 
 
@@ -242,9 +260,12 @@ def controller(args, xvfb):
             proc.kill()
             proc.wait()
         log.close()
+        settings = read_text(os.path.join(player, "vornix.cfg"))
         shutil.rmtree(player, ignore_errors=True)
     if status != 0:
         raise Failure("B on the title ended the game with status %d: %s" % (status, read_text(log.name)))
+    if "pad_pause = LEFTSHOULDER\n" not in settings:
+        raise Failure("the settings do not keep the button the options took for pause: %s" % settings)
 
     # The stand-in served the whole timeline, and nothing it could not read.
     served = read_text(pad_log)
@@ -259,7 +280,7 @@ def controller(args, xvfb):
         raise Failure("the game's polls did not take the timeline's states as planned: %s" % served)
 
     print("ok controller: plugged in after the start; the recording holds %s, each as long as the buttons "
-          "were held" % " ".join(k for k, _, _ in want))
+          "were held; the options took LB for pause and saved it" % " ".join(k for k, _, _ in want))
 
     # What the recording plays on Linux.
     replay = os.path.join(out, "replay")
@@ -278,7 +299,7 @@ def controller(args, xvfb):
     steered = seen[:first_pause]
     rest = [w for w in seen[first_pause:] if w not in ("left", "right", "up", "down")]
     want_steered = ["title", "play", "left", "down", "right"]
-    want_rest = ["paused", "play", "paused", "options", "paused", "title", "quit"]
+    want_rest = ["paused", "play", "paused", "options", "paused", "play", "paused", "title", "quit"]
     if steered != want_steered or rest != want_rest:
         raise Failure("the Linux replay of the recording shows %s, not %s" % (seen, want_steered + want_rest))
     if read_text(replayed) != read_text(trace):
