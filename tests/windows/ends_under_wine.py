@@ -121,6 +121,9 @@ def sweep(args, xvfb):
         want = sorted(live_dir + [new, other])
         if after != want:
             raise Failure("after the sweep %s, not %s (before: %s)" % (after, want, before))
+        kept = sorted(os.listdir(os.path.join(temp, live_dir[0])))
+        if kept != ["hiscores.dat", "owner.lock"]:
+            raise Failure("the live run's scratch folder holds %s after the sweep" % kept)
         left = sorted(os.listdir(os.path.join(temp, other)))
         if left != ["mine.txt"]:
             raise Failure("the stale folder with a file of someone else's holds %s, not only mine.txt" % left)
