@@ -3,6 +3,7 @@
 #include "core/FatalError.h"
 #include "core/FrameTimer.h"
 #include "gfx/DatFile.h"
+#include "gfx/Display.h"
 #include "gfx/Rect.h"
 #include "platform/File.h"
 
@@ -71,8 +72,12 @@ void CAnimSprite::Load(CFrameTimer* timer, CDisplay* display, const char* bmpPat
 }
 
 void CAnimSprite::Draw(int x, int y, const RECT& clip) {
+    DrawOn(m_pDisplay ? m_pDisplay->GetBackBuffer() : nullptr, x, y, clip);
+}
+
+void CAnimSprite::DrawOn(PSurface* dst, int x, int y, const RECT& clip) {
     int frame = m_nFrame;
-    DrawAnimation(x, y, clip, m_nAnim, frame);
+    DrawAnimationOn(dst, x, y, clip, m_nAnim, frame);
     m_nFrame = frame;
     if (!m_bLastFrameReached && ValidAnim(m_nAnim) && frame >= m_anims[m_nAnim].nFrames - 1) {
         m_bLastFrameReached = 1;
@@ -94,11 +99,15 @@ void CAnimSprite::StepFrame(const ANIMATION& anim, int& frame, int32_t& nextFram
 }
 
 void CAnimSprite::DrawAnimation(int x, int y, const RECT& clip, int anim, int& frame) {
+    DrawAnimationOn(m_pDisplay ? m_pDisplay->GetBackBuffer() : nullptr, x, y, clip, anim, frame);
+}
+
+void CAnimSprite::DrawAnimationOn(PSurface* dst, int x, int y, const RECT& clip, int anim, int& frame) {
     // Indices are the callers' to keep in range; out of the arrays nothing
     // is drawn and nothing moves.
     if (!ValidAnim(anim) || !ValidFrame(frame)) return;
     const ANIMATION& a = m_anims[anim];
-    CSurface::Draw(x, y, a.rcFrames[frame], clip);
+    CSurface::DrawTo(dst, x, y, a.rcFrames[frame], clip);
     if (m_pTimer) StepFrame(a, frame, m_nNextFrame);
 }
 

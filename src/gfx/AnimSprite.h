@@ -26,6 +26,8 @@ public:
 
     void Load(CFrameTimer* timer, CDisplay* display, const char* bmpPath, const char* datPath);
     void Draw(int x, int y, const RECT& clip);
+    // Draw onto any surface (null: the animation steps, nothing is drawn).
+    void DrawOn(PSurface* dst, int x, int y, const RECT& clip);
     void DrawAnimation(int x, int y, const RECT& clip, int anim, int& frame);
     // frame < 0 keeps the current frame index.
     void SetAnimation(int anim, int frame);
@@ -46,6 +48,7 @@ public:
     void Release();
 
 protected:
+    void DrawAnimationOn(PSurface* dst, int x, int y, const RECT& clip, int anim, int& frame);
     // The frame clock's count; 0 before Load.
     int Now() const;
     // An actor's speed: step pixels every interval frames.

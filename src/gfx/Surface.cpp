@@ -89,9 +89,13 @@ void CSurface::Load(CDisplay* display, const char* path) {
 }
 
 void CSurface::Draw(int x, int y, const RECT& src, const RECT& clip) const {
+    if (m_pDisplay) DrawTo(m_pDisplay->GetBackBuffer(), x, y, src, clip);
+}
+
+void CSurface::DrawTo(PSurface* target, int x, int y, const RECT& src, const RECT& clip) const {
     // Checked before clipping: a frame reaching past its image must not be
     // drawn just because the clip happens to cut off the part outside.
-    if (!m_pSurface || !m_pDisplay || !HoldsRect(src)) return;
+    if (!target || !m_pSurface || !m_pDisplay || !HoldsRect(src)) return;
     RECT from = src;
     RECT dst = {x, y, static_cast<int32_t>(static_cast<int64_t>(x) + src.right - src.left),
                 static_cast<int32_t>(static_cast<int64_t>(y) + src.bottom - src.top)};
@@ -101,7 +105,7 @@ void CSurface::Draw(int x, int y, const RECT& src, const RECT& clip) const {
     if (!inside && !ClipRects(from, dst, clip)) return;
     // The blit refuses (draws nothing) a source outside the image or a
     // destination outside the back buffer; it never clips by itself.
-    Surf_BltFast(m_pDisplay->GetBackBuffer(), dst.left, dst.top, m_pSurface, from, true);
+    Surf_BltFast(target, dst.left, dst.top, m_pSurface, from, true);
 }
 
 bool CSurface::HoldsRect(const RECT& r) const {

@@ -19,6 +19,8 @@ public:
     // Copies src to (x, y) on the back buffer, clipped to clip. A source
     // that does not lie wholly in the image draws nothing.
     void Draw(int x, int y, const RECT& src, const RECT& clip) const;
+    // The same onto any surface (null: nothing is drawn).
+    void DrawTo(PSurface* dst, int x, int y, const RECT& src, const RECT& clip) const;
     // Whether r is a rectangle (not inverted) lying wholly in the image.
     bool HoldsRect(const RECT& r) const;
     void Release();

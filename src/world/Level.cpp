@@ -65,6 +65,8 @@ CLevel::CLevel()
       m_rcGhostBox{0, 0, 0, 0},
       m_pScreen(nullptr),
       m_nScreenFrame{},
+      m_nScreenBoxAnim(-1),
+      m_nScreenBoxFrame(-1),
       m_nPillCells(0),
       m_pillCells{} {
     for (int c = 0; c < MAZE_COLS; ++c) {
@@ -261,6 +263,7 @@ void CLevel::BuildBackground() {
     if (!m_pScreen) return;  // every pass composes the screen whole
     Surf_BltFast(m_pScreen, 0, 0, bg, RECT{0, 0, bg->width, bg->height}, false);
     std::memset(m_nScreenFrame, -1, sizeof m_nScreenFrame);
+    m_nScreenBoxAnim = m_nScreenBoxFrame = -1;
     const RECT& g = m_rcGhostBox;
     for (int r = 0; r < MAZE_ROWS; ++r) {
         for (int c = 0; c < MAZE_COLS; ++c) {
@@ -412,10 +415,26 @@ void CLevel::DrawKeptScreen(PSurface* back) {
         if (shown >= 0 && (p.sprite == &m_sprPill ? pillNow : superNow) >= cell.nPillNextFrame)
             p.sprite->StepCell(cell.nPillFrame, cell.nPillNextFrame);
     }
-    Surf_BltFast(back, 0, 0, m_pScreen, RECT{0, 0, m_pScreen->width, m_pScreen->height}, false);
-    m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);
+    // The ghost box under the maze is kept too: composed again in its box
+    // (the maze copied, the box's frame, the maze keyed over it) when it
+    // shows another frame. No kept pill lies in the box.
     const RECT& box = m_rcGhostBox;
-    if (box.right > box.left && box.bottom > box.top) Surf_BltFast(back, box.left, box.top, m_pBackground, box, true);
+    if (box.right > box.left && box.bottom > box.top) {
+        const int anim = m_sprGhostBox.GetAnimation(), frame = m_sprGhostBox.GetFrame();
+        if (anim != m_nScreenBoxAnim || frame != m_nScreenBoxFrame) {
+            Surf_BltFast(m_pScreen, box.left, box.top, m_pBackground, box, false);
+            m_sprGhostBox.DrawOn(m_pScreen, kGhostBoxX, kGhostBoxY, SCREEN_RECT);
+            Surf_BltFast(m_pScreen, box.left, box.top, m_pBackground, box, true);
+            m_nScreenBoxAnim = anim;
+            m_nScreenBoxFrame = frame;
+        } else {
+            m_sprGhostBox.DrawOn(nullptr, kGhostBoxX, kGhostBoxY, SCREEN_RECT);  // its step alone
+        }
+        Surf_BltFast(back, 0, 0, m_pScreen, RECT{0, 0, m_pScreen->width, m_pScreen->height}, false);
+    } else {
+        Surf_BltFast(back, 0, 0, m_pScreen, RECT{0, 0, m_pScreen->width, m_pScreen->height}, false);
+        m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);  // where it shows nothing on the screen
+    }
     for (int i = 0; i < m_nPillCells; ++i) {
         const PillCell& p = m_pillCells[i];
         if (p.kept || !p.cell->bPillPresent) continue;

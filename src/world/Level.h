@@ -140,6 +140,9 @@ private:
     // under them every pass). Null without a composed background.
     PSurface* m_pScreen;
     int8_t m_nScreenFrame[MAZE_COLS][MAZE_ROWS];  // the pill frame it shows there, -1 none
+    // The ghost box's animation and frame it shows under the maze; -1 none.
+    int m_nScreenBoxAnim;
+    int m_nScreenBoxFrame;
     struct PillCell {
         MAZECELL* cell;
         const CPillSprite* sprite;
