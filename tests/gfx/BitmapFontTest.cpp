@@ -1,6 +1,7 @@
 #include "gfx/BitmapFont.h"
 
 #include "GfxFixture.h"
+#include "gfx/ComposeCache.h"
 
 namespace {
 
@@ -84,3 +85,62 @@ TEST_F(FontTest, TextIsCutAtTheRightScreenEdge) {
 }
 
 }  // namespace
+
+namespace {
+// Glyphs of 4, 6, 8 and 3 pixels by 5 with holes of the colour key, and a
+// fifth, 2 high, that reaches past the image (drawn as nothing).
+std::vector<uint8_t> HoledStrip() {
+    BmpLayout s;
+    s.width = 21;
+    s.height = 5;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 21; ++x) s.pixels.push_back((x * x + 3 * y) % 5 == 0 ? 0 : static_cast<uint8_t>(10 + x));
+    return MakeBmp(s);
+}
+}  // namespace
+
+// A line drawn again comes from where the font keeps it composed: the same
+// pixels as glyph by glyph, over a patterned screen, wherever the line lies
+// (cut by any edge), for lines too long to keep, glyphs the font lacks or
+// that lie outside the image, and lines drawn again after more others than
+// the font keeps.
+TEST_F(FontTest, AKeptLineDrawsWhatItsGlyphsDraw) {
+    files.Serve("data\\font.bmp", HoledStrip());
+    files.Serve("data\\font.dat",
+                "glyphs=5\nx\ty\tw\th\n0\t0\t4\t5\n4\t0\t6\t5\n10\t0\t8\t5\n18\t0\t3\t5\n19\t3\t4\t2\n=AB C*\n");
+    CBitmapFont font;
+    font.Load(&m_display, "data\\font.bmp", "data\\font.dat");
+    struct Draw {
+        int x, y;
+        std::string text;
+    };
+    std::vector<Draw> draws = {
+        {10, 10, "AB CAB"},  {-3, 20, "BBA"},     {630, 30, "AAC"},      {100, -2, "CAB"},   {200, 477, "ABBA"},
+        {-40, 40, "AB"},     {300, 50, "A?B"},    {310, 60, "A*B"},       {320, 70, ""},      {0, 0, "AB CAB"},
+        {5, 90, std::string(40, 'B')}, {5, 100, std::string(41, 'B')}, {700, 10, "A"}, {10, 500, "B"},
+    };
+    for (int k = 0; k < 40; ++k) draws.push_back({(k * 37) % 600, 120 + (k * 13) % 300, "AB" + std::string(k % 7, 'C') + char('A' + k % 2)});
+    draws.push_back({11, 11, "AB CAB"});  // after the others pushed it out
+    draws.push_back({-3, 21, "BBA"});
+    auto frame = [&](bool kept) {
+        Gfx_SetComposeCaches(kept);
+        for (int y = 0; y < 480; y += 3) {
+            const RECT stripe = {0, y, 640, y + 1};
+            m_display.FillRect(stripe, static_cast<uint8_t>(100 + y % 50), SCREEN_RECT);
+        }
+        std::vector<uint8_t> pixels;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Draw& d : draws) font.DrawString(d.x, d.y, d.text);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) pixels.push_back(Pixel(m_display, x, y));
+        return pixels;
+    };
+    struct CachesBackOn {
+        ~CachesBackOn() { Gfx_SetComposeCaches(true); }
+    } restore;
+    const std::vector<uint8_t> kept = frame(true), plain = frame(false);
+    size_t differ = 0, first = 0;
+    for (size_t i = kept.size(); i-- > 0;)
+        if (kept[i] != plain[i]) ++differ, first = i;
+    EXPECT_EQ(differ, 0u) << "first at (" << first % 640 << ", " << first / 640 << ")";
+}
