@@ -12,8 +12,12 @@ key events (xdotool, each held about 100 ms):
   help-box  --help started without a console (as from Explorer): the usage
             text in a message box (Wine's window log shows the box's text),
             status 0 once the box is answered.
-  mouse     raw mouse motion (xdotool) takes the game's pointer to Play on
-            the title, and a click there starts a game.
+  pointer   in a window the game's pointer goes where an absolute move
+            (xdotool mousemove) puts the system's, which is hidden over the
+            picture and leaves the window freely; a click on Play starts a
+            game.
+  raw_mouse in full screen raw mouse motion takes the game's pointer to Play
+            on the title, and a click there starts a game.
   missing   a data file missing: the game's message in a message box (and on
             standard error), status 1 once the box is answered.
 
@@ -22,6 +26,8 @@ key events (xdotool, each held about 100 ms):
 Exit status 77 when Xvfb or xdotool is missing.
 """
 import argparse
+import ctypes
+import ctypes.util
 import json
 import os
 import shutil
@@ -33,11 +39,12 @@ import wine
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
-from e2e import Failure, Skip, Xvfb  # noqa: E402
+from e2e import Failure, Grab, Skip, Xvfb  # noqa: E402
 
 TITLE_STATES = (0, 1, 2)
 PLAYING, NAME_ENTRY, PAUSED = 6, 12, 14
 PLAY_CENTRE = (260, 415)  # the title's Play button, in picture pixels
+POINTER_MAX = (624, 464)  # the farthest the game's pointer goes (its image is 16 x 16)
 # Not in the layout the game writes (CRLF, a leading zero): a table that
 # comes out in the game's layout was saved by it.
 SHIPPED_TABLE = b"LOW0\t0000005\r\nLOW1\t4\r\nLOW2\t3\r\nLOW3\t2\r\nLOW4\t1\r\n"
@@ -126,12 +133,90 @@ class Game:
             return f.read().decode(errors="replace")
 
     def grab(self, label, window="root"):
+        """A PNG of the screen (or of one window) for whoever looks into a
+        failure; the pixels, when xwd gave any."""
         path = os.path.join(self.dir, label + ".png")
         where = ["-root"] if window == "root" else ["-id", str(window)]
         xwd = subprocess.run(["xwd", "-silent"] + where, env=dict(os.environ, DISPLAY=self.xvfb.display),
                              stdout=subprocess.PIPE, check=False).stdout
-        if shutil.which("convert") and xwd:
-            subprocess.run(["convert", "xwd:-", path], input=xwd, check=False)
+        if not xwd:
+            return None
+        pixels = Grab(xwd)
+        pixels.save_png(path)
+        return pixels
+
+    def geometry(self):
+        """The window's place and size on the screen (its client area)."""
+        shell = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", self.window).split())
+        return tuple(int(shell[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def pointer_at(self):
+        """Where the X pointer is on the screen."""
+        where = dict(w.split(":") for w in self.xdotool("getmouselocation").split() if ":" in w)
+        return int(where["x"]), int(where["y"])
+
+    def wait_mouse(self, what, want, seconds=5):
+        """Waits until the trace shows the game's pointer at `want`."""
+        deadline = time.time() + seconds
+        at = None
+        while time.time() < deadline:
+            line = self.last()
+            at = line and line["mouse"]
+            if at == list(want):
+                return
+            time.sleep(0.05)
+        raise Failure("%s: the game's pointer is at %s, not %s" % (what, at, list(want)))
+
+
+class XFixesCursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
+
+
+class CursorShape:
+    """The X server's cursor image where the pointer is (XFixes), which is
+    what the player sees: a window that hides the pointer gives the server
+    one with no visible pixel."""
+
+    def __init__(self, display):
+        self.dpy = None
+        x11_name, fixes_name = ctypes.util.find_library("X11"), ctypes.util.find_library("Xfixes")
+        if not x11_name or not fixes_name:
+            return
+        self.x11, self.fixes = ctypes.CDLL(x11_name), ctypes.CDLL(fixes_name)
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.fixes.XFixesQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 2
+        self.fixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 2
+        self.fixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
+        self.fixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        dpy = self.x11.XOpenDisplay(display.encode())
+        event, error, major, minor = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(1), ctypes.c_int(0)
+        if dpy and self.fixes.XFixesQueryExtension(dpy, ctypes.byref(event), ctypes.byref(error)):
+            self.fixes.XFixesQueryVersion(dpy, ctypes.byref(major), ctypes.byref(minor))
+            self.dpy = dpy
+        elif dpy:
+            self.x11.XCloseDisplay(dpy)
+
+    def visible(self):
+        """True when the cursor shows a pixel; None where XFixes is missing."""
+        if not self.dpy:
+            return None
+        image = self.fixes.XFixesGetCursorImage(self.dpy)
+        if not image:
+            return None
+        c = image.contents
+        shown = any((c.pixels[i] >> 24) & 0xFF for i in range(c.width * c.height))
+        self.x11.XFree(image)
+        return shown
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
 
 
 def sound_home(out):
@@ -294,47 +379,125 @@ def play(args, xvfb):
     print("ok play: the recording replayed by the Linux driver gives the game's trace (%d lines)" % len(game))
 
 
-def mouse(args, xvfb):
-    """The game's pointer follows raw relative motion (the trace shows where
-    it is; the window shows the picture at scale 1); a click on Play starts."""
-    app = make_app(args, "mouse")
-    g = Game(args, xvfb, app, ["--window", "--trace", os.path.join(args.out, "mouse", "game.jsonl")], "mouse")
+def wait_cursor(shape, what, want, seconds=3):
+    """Waits until the X cursor is shown (want True) or hidden; nothing to
+    wait for where XFixes is missing (None)."""
+    deadline = time.time() + seconds
+    seen = shape.visible()
+    while seen is not None and seen != want and time.time() < deadline:
+        time.sleep(0.05)
+        seen = shape.visible()
+    if seen is not None and seen != want:
+        raise Failure("%s: the system's pointer is %s" % (what, "shown" if seen else "hidden"))
+    return seen is not None
+
+
+def click(g):
+    g.xdotool("mousedown", 1)
+    time.sleep(0.1)
+    g.xdotool("mouseup", 1)
+
+
+def pointer(args, xvfb):
+    """In a window the game's pointer is where the system's is (the trace
+    shows where the game's is; the window shows the picture at scale 1),
+    with no raw motion between: each move is absolute. The system's pointer
+    is hidden over the picture, leaves the window freely, and a click on
+    Play starts a game. Wine drops a clip when the X pointer is moved past
+    it, so its cursor log (+cursor) shows whether the game ever asked for one."""
+    app = make_app(args, "pointer")
+    g = Game(args, xvfb, app, ["--window", "--trace", os.path.join(args.out, "pointer", "game.jsonl")], "pointer",
+             WINEDEBUG="+cursor")
+    shape = CursorShape(xvfb.display)
     try:
         g.find_window()
         g.wait_state("the title", TITLE_STATES, 30)
-        # Wine makes raw motion from the X pointer's motion over the window, so
-        # the X pointer stays inside it. Top left to bottom right puts the
-        # game's pointer in its bottom right corner, wherever it was.
-        g.xdotool("mousemove", "--window", g.window, 1, 1)
-        time.sleep(0.3)
-        g.xdotool("mousemove", "--window", g.window, 638, 478)
+        wx, wy, ww, wh = g.geometry()
+        if (ww, wh) != (640, 480):
+            raise Failure("the window is %d x %d, not 640 x 480" % (ww, wh))
+        # Straight from one place to another, each where the system's pointer
+        # lands, whatever the way between: one jump each.
+        for target in ((100, 50), (600, 20), POINTER_MAX, (0, 0)):
+            g.xdotool("mousemove", wx + target[0], wy + target[1])
+            g.wait_mouse("an absolute move to %s" % (target,), target)
+        # Beyond the area the game's pointer keeps: as near as it goes.
+        g.xdotool("mousemove", wx + 639, wy + 479)
+        g.wait_mouse("a move to the window's far corner", POINTER_MAX)
+        g.xdotool("mousemove", wx + 300, wy + 200)
+        g.wait_mouse("a move back into the picture", (300, 200))
+        hidden = wait_cursor(shape, "over the picture", False)
+        g.grab("over-picture", g.window)
+        # Out of the window: nothing holds the system's pointer, and the
+        # game's stays where it last was.
+        outside = (wx + ww + 40, wy + wh // 2)
+        g.xdotool("mousemove", *outside)
         time.sleep(0.5)
-        corner = g.last()["mouse"]
-        if corner != [624, 464]:
-            raise Failure("the pointer did not follow the motion to the bottom right corner: %s" % corner)
-        # To Play in steps, as a hand moves a mouse.
-        dx, dy = PLAY_CENTRE[0] - corner[0], PLAY_CENTRE[1] - corner[1]
-        steps = 20
-        for i in range(steps):
-            g.xdotool("mousemove_relative", "--", dx * (i + 1) // steps - dx * i // steps,
-                      dy * (i + 1) // steps - dy * i // steps)
-            time.sleep(0.02)
-        time.sleep(0.5)
-        at = g.last()["mouse"]
-        if at != list(PLAY_CENTRE):
-            raise Failure("raw motion did not take the pointer to Play %s: it is at %s" % (PLAY_CENTRE, at))
+        if g.pointer_at() != outside:
+            raise Failure("the pointer was held: asked for %s, it is at %s" % (outside, g.pointer_at()))
+        if g.last()["mouse"] != [300, 200]:
+            raise Failure("the game's pointer moved while the system's was outside: %s" % g.last()["mouse"])
+        wait_cursor(shape, "outside the window", True)
+        # Back in, on Play, and a click there.
+        g.xdotool("mousemove", wx + PLAY_CENTRE[0], wy + PLAY_CENTRE[1])
+        g.wait_mouse("a move onto Play", PLAY_CENTRE)
         g.grab("on-play", g.window)
         if g.last()["state"] not in TITLE_STATES:
             raise Failure("the motion alone left the title")
-        g.xdotool("mousedown", 1)
-        time.sleep(0.1)
-        g.xdotool("mouseup", 1)
+        click(g)
+        g.wait_state("play after the click on Play", tuple(range(3, 16)), 15)
+    finally:
+        shape.close()
+        if g.proc.poll() is None:
+            g.proc.kill()
+            g.proc.wait()
+    clips = [line for line in g.output().splitlines() if "ClipCursor Clipping to (" in line
+             and "Clipping to (null)" not in line]
+    if clips:
+        raise Failure("the game clipped the pointer in a window: %s" % clips[0].strip())
+    print("ok pointer: in a window absolute moves put the game's pointer where the system's is%s, the pointer "
+          "leaves the window freely, a click on Play starts a game"
+          % (" (hidden over the picture, shown outside)" if hidden else " (XFixes missing: its shape not seen)"))
+
+
+def raw_mouse(args, xvfb):
+    """In full screen the game's pointer follows raw relative motion, at the
+    picture's scale (1280 x 1024: the picture at 2, 32 rows of bars above
+    and below); a click on Play starts a game."""
+    app = make_app(args, "raw_mouse")
+    g = Game(args, xvfb, app, ["--fullscreen", "--trace", os.path.join(args.out, "raw_mouse", "game.jsonl")],
+             "raw_mouse")
+    try:
+        g.find_window()
+        g.wait_state("the title", TITLE_STATES, 30)
+        if g.geometry()[2:] != (1280, 1024):
+            raise Failure("--fullscreen did not cover the screen: %s" % (g.geometry(),))
+        # Wine makes raw motion from the X pointer's motion over the window.
+        # Top left to bottom right is 638 picture pixels across at scale 2:
+        # the game's pointer is in its bottom right corner, wherever it was.
+        g.xdotool("mousemove", "--window", g.window, 1, 1)
+        time.sleep(0.3)
+        g.xdotool("mousemove", "--window", g.window, 1278, 1022)
+        g.wait_mouse("the motion to the bottom right corner", POINTER_MAX)
+        # To Play in steps, as a hand moves a mouse: two screen pixels a
+        # picture pixel.
+        dx, dy = PLAY_CENTRE[0] - POINTER_MAX[0], PLAY_CENTRE[1] - POINTER_MAX[1]
+        steps = 20
+        for i in range(steps):
+            g.xdotool("mousemove_relative", "--", 2 * (dx * (i + 1) // steps - dx * i // steps),
+                      2 * (dy * (i + 1) // steps - dy * i // steps))
+            time.sleep(0.02)
+        g.wait_mouse("raw motion to Play", PLAY_CENTRE)
+        g.grab("on-play")
+        if g.last()["state"] not in TITLE_STATES:
+            raise Failure("the motion alone left the title")
+        click(g)
         g.wait_state("play after the click on Play", tuple(range(3, 16)), 15)
     finally:
         if g.proc.poll() is None:
             g.proc.kill()
             g.proc.wait()
-    print("ok mouse: raw motion takes the pointer to Play, a click there starts a game")
+    print("ok raw_mouse: in full screen raw motion takes the pointer to Play at the picture's scale, a click there "
+          "starts a game")
 
 
 def alt_tab(args, xvfb):
@@ -446,7 +609,7 @@ def main():
         return 77
     failed = 0
     try:
-        steps = (cli, help_box, play, mouse, alt_tab, missing)
+        steps = (cli, help_box, play, pointer, raw_mouse, alt_tab, missing)
         names = {step.__name__ for step in steps}
         only, skip = (set(words.split(",")) if words else set() for words in (args.only, args.skip))
         if not only | skip <= names:
@@ -459,7 +622,8 @@ def main():
                 step(args, xvfb)
             except Failure as e:
                 failed += 1
-                print("FAILED %s: %s (see %s)" % (step.__name__, e, os.path.join(args.out, step.__name__)))
+                name = step.__name__.replace("_", "-")
+                print("FAILED %s: %s (see %s)" % (name, e, os.path.join(args.out, name)))
     finally:
         wine.stop_wineserver(args.prefix)
         xvfb.stop()

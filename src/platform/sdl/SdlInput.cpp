@@ -1,6 +1,5 @@
 // Keyboard and mouse devices on SDL2. Both read SDL's own state (kept up to
 // date by the event pump) and report "not read" while the window lacks focus.
-#include <cmath>
 #include <cstring>
 
 #include "platform/DesktopMouse.h"
@@ -26,9 +25,7 @@ struct PMouse {
     float lastX = 0.0f;
     float lastY = 0.0f;
     bool hasLast = false;
-    // The game's pointer as the motion given so far put it (Mouse_SetArea).
-    int32_t x = 320, y = 240;
-    int32_t minX = 0, minY = 0, maxX = 639, maxY = 479;
+    DesktopPointer pointer;  // where the motion given so far put the game's pointer
     bool cursorHidden = false;
 };
 
@@ -80,8 +77,7 @@ void Sdl_WindowToPicture(int wx, int wy, float* x, float* y) {
         left = left * ww / ow;
         top = top * wh / oh;
     }
-    *x = (wx - left) / sx;
-    *y = (wy - top) / sy;
+    Mouse_WindowToPicture(static_cast<float>(wx), static_cast<float>(wy), left, top, sx, sy, x, y);
 }
 
 void Sdl_GetPixelScale(float* sx, float* sy) {
@@ -194,12 +190,8 @@ Uint32 FollowPointer(PMouse* mouse, int32_t* mx, int32_t* my) {
     }
     float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
     Sdl_WindowToPicture(wx, wy, &lx, &ly);
-    const bool over = lx >= 0.0f && ly >= 0.0f && lx < 640.0f && ly < 480.0f;
-    ShowCursor(mouse, !over);
-    const int32_t px = SDL_clamp(static_cast<int32_t>(std::floor(lx)), mouse->minX, mouse->maxX);
-    const int32_t py = SDL_clamp(static_cast<int32_t>(std::floor(ly)), mouse->minY, mouse->maxY);
-    *mx = px - mouse->x;
-    *my = py - mouse->y;
+    ShowCursor(mouse, !Mouse_OverPicture(lx, ly));
+    Mouse_MotionTo(mouse->pointer, lx, ly, mx, my);
     return mask;
 }
 
@@ -245,8 +237,7 @@ bool ReadMouse(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
     }
     if (Sdl_State().fullscreen) ShowCursor(mouse, true);
     // The game's pointer, moved and held in its area as the game does.
-    mouse->x = SDL_clamp(mouse->x + mx, mouse->minX, mouse->maxX);
-    mouse->y = SDL_clamp(mouse->y + my, mouse->minY, mouse->maxY);
+    Mouse_MovePointer(&mouse->pointer, mx, my);
     if (dx) *dx = mx;
     if (dy) *dy = my;
     if (buttons) {
@@ -278,11 +269,5 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
 }
 
 void Mouse_SetArea(PMouse* mouse, int32_t x, int32_t y, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {
-    if (!mouse) return;
-    mouse->minX = minX;
-    mouse->minY = minY;
-    mouse->maxX = maxX < minX ? minX : maxX;
-    mouse->maxY = maxY < minY ? minY : maxY;
-    mouse->x = SDL_clamp(x, mouse->minX, mouse->maxX);
-    mouse->y = SDL_clamp(y, mouse->minY, mouse->maxY);
+    if (mouse) Mouse_SetPointerArea(&mouse->pointer, x, y, minX, minY, maxX, maxY);
 }

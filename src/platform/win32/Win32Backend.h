@@ -18,9 +18,14 @@ struct Win32Backend {
     // Keys by set-1 scan code (extended keys at 0x80 | code), from the
     // window's key messages; all up while the window has no focus.
     uint8_t keys[256] = {};
-    // Raw mouse motion in screen pixels since the last read, and buttons.
+    // Raw mouse motion in screen pixels since the last read (full screen
+    // moves the game's pointer by it), and the buttons.
     int32_t mouseDx = 0, mouseDy = 0;
     uint8_t buttons[4] = {};
+    // Where the system's pointer is in the client area (WM_MOUSEMOVE), while
+    // it is there: a window moves the game's pointer to it.
+    bool pointerInside = false;
+    int pointerX = 0, pointerY = 0;
     bool wantMouse = false;  // a mouse device exists: the pointer is the game's
     bool inMessageBox = false;
     bool displayOpen = false;  // a video device is open (the mode is set then)
@@ -37,8 +42,19 @@ bool Win32_Pump();
 void Win32_SetFullscreen(bool fullscreen);
 // Called by the video device: repaint the last frame (WM_PAINT, a resize).
 void Win32_SetRepaint(void (*repaint)());
-// The pointer hidden and held in the window while it is the game's.
+// The system's pointer while the game has the mouse (Win32Input.cpp): in
+// full screen held on the monitor and hidden, the game's pointer moved by
+// raw motion; in a window free, hidden over the picture only, the game's
+// pointer following it there. Called when the window's place, size, mode
+// or focus changed.
 void Win32_UpdatePointer();
+// The window's WM_MOUSEMOVE and WM_MOUSELEAVE.
+void Win32_OnPointerMessage(UINT msg, LPARAM lParam);
+// A mouse's raw input (WM_INPUT), while the window has the focus.
+void Win32_OnRawMouse(const RAWMOUSE& mouse);
+// True when the system's pointer over the client area is to be hidden now
+// (WM_SETCURSOR).
+bool Win32_HidesPointer();
 
 // Game controllers (Win32Controller.cpp), read into the keyboard snapshot.
 constexpr int WIN32_STICK_DEAD_ZONE = 8000;

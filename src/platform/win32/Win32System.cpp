@@ -88,20 +88,7 @@ void OnRawInput(HRAWINPUT handle) {
     UINT size = sizeof raw;
     if (GetRawInputData(handle, RID_INPUT, &raw, &size, sizeof(RAWINPUTHEADER)) == static_cast<UINT>(-1)) return;
     if (raw.header.dwType != RIM_TYPEMOUSE || !g_win.focused || !g_win.wantMouse) return;
-    const RAWMOUSE& m = raw.data.mouse;
-    if (!(m.usFlags & MOUSE_MOVE_ABSOLUTE)) {
-        g_win.mouseDx += m.lLastX;
-        g_win.mouseDy += m.lLastY;
-    }
-    const USHORT f = m.usButtonFlags;
-    auto button = [f](int index, USHORT downFlag, USHORT upFlag) {
-        if (f & downFlag) g_win.buttons[index] = 0x80;
-        if (f & upFlag) g_win.buttons[index] = 0;
-    };
-    button(0, RI_MOUSE_LEFT_BUTTON_DOWN, RI_MOUSE_LEFT_BUTTON_UP);
-    button(1, RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP);
-    button(2, RI_MOUSE_MIDDLE_BUTTON_DOWN, RI_MOUSE_MIDDLE_BUTTON_UP);
-    button(3, RI_MOUSE_BUTTON_4_DOWN, RI_MOUSE_BUTTON_4_UP);
+    Win32_OnRawMouse(raw.data.mouse);
 }
 
 void OnFocus(bool focused) {
@@ -155,8 +142,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_INPUT:
             OnRawInput(reinterpret_cast<HRAWINPUT>(lParam));
             break;  // DefWindowProc cleans up after the raw input
+        case WM_MOUSEMOVE:
+        case WM_MOUSELEAVE:
+            Win32_OnPointerMessage(msg, lParam);
+            return 0;
         case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT && g_win.wantMouse && g_win.focused && !g_win.inMessageBox) {
+            if (LOWORD(lParam) == HTCLIENT && Win32_HidesPointer()) {
                 SetCursor(nullptr);  // the game draws its own pointer
                 return TRUE;
             }
@@ -207,22 +198,6 @@ void CenterOnWorkArea(int width, int height) {
 Win32Backend& Win32_State() { return g_win; }
 
 void Win32_SetRepaint(void (*repaint)()) { g_repaint = repaint; }
-
-void Win32_UpdatePointer() {
-    if (!g_win.window) return;
-    const bool own = g_win.wantMouse && g_win.focused && !g_win.inMessageBox;
-    if (own) {
-        // Held inside the client area, so a click never lands elsewhere.
-        WINRECT client;
-        GetClientRect(g_win.window, &client);
-        WINPOINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-        MapWindowPoints(g_win.window, nullptr, corners, 2);
-        WINRECT clip = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-        ClipCursor(&clip);
-    } else {
-        ClipCursor(nullptr);
-    }
-}
 
 void Win32_SetFullscreen(bool fullscreen) {
     HWND w = g_win.window;
