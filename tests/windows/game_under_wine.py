@@ -18,6 +18,10 @@ key events (xdotool, each held about 100 ms):
             game.
   raw_mouse in full screen raw mouse motion takes the game's pointer to Play
             on the title, and a click there starts a game.
+  demo      --play-demo of a golden demo: DEMO in the window's title and a
+            mark below the picture, in a window with a strip for it; the
+            system's pointer shown over the strip; the demo's trace the
+            golden one.
   missing   a data file missing: the game's message in a message box (and on
             standard error), status 1 once the box is answered.
 
@@ -40,11 +44,14 @@ import wine
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 from e2e import Failure, Grab, Skip, Xvfb  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "demos"))
+import run_demos  # noqa: E402
 
 TITLE_STATES = (0, 1, 2)
 PLAYING, NAME_ENTRY, PAUSED = 6, 12, 14
 PLAY_CENTRE = (260, 415)  # the title's Play button, in picture pixels
 POINTER_MAX = (624, 464)  # the farthest the game's pointer goes (its image is 16 x 16)
+DEMO_GREY = (200, 200, 200)  # the demo mark's colour
 # Not in the layout the game writes (CRLF, a leading zero): a table that
 # comes out in the game's layout was saved by it.
 SHIPPED_TABLE = b"LOW0\t0000005\r\nLOW1\t4\r\nLOW2\t3\r\nLOW3\t2\r\nLOW4\t1\r\n"
@@ -500,6 +507,70 @@ def raw_mouse(args, xvfb):
           "starts a game")
 
 
+def demo(args, xvfb):
+    """--play-demo of the short golden demo in a window: the title says DEMO
+    and that Escape ends it; the window is 20 rows taller than the picture,
+    and the mark is drawn there in grey, the picture above it; the system's
+    pointer shows over the strip and hides over the picture; the demo's
+    trace is the golden one."""
+    player = os.path.join(wine.app_data(args.prefix), "Vornix")
+    shutil.rmtree(player, ignore_errors=True)
+    app = make_app(args, "demo")
+    demos = os.path.join(os.path.dirname(HERE), "demos")
+    # The table the golden demos were made against, seeded as the player's.
+    shutil.copyfile(os.path.join(demos, "hiscores.dat"), os.path.join(app, "data", "hiscores.dat"))
+    trace = os.path.join(args.out, "demo", "game.jsonl")
+    g = Game(args, xvfb, app, ["--window", "--play-demo", os.path.join(demos, "short.rec"), "--trace", trace],
+             "demo")
+    shape = CursorShape(xvfb.display)
+    try:
+        g.find_window()
+        name = g.xdotool("getwindowname", g.window).strip()
+        if "DEMO" not in name or "Escape" not in name:
+            raise Failure("the demo's window title does not say DEMO and that Escape ends it: %r" % name)
+        wx, wy, ww, wh = g.geometry()
+        if (ww, wh) != (640, 500):
+            raise Failure("the demo's window is %d x %d, not 640 x 500" % (ww, wh))
+        # The demo leaves the title after a third of a second: its play.
+        g.wait_state("the demo's play", (PLAYING,), 30)
+        time.sleep(0.5)
+        shot = g.grab("demo", g.window)
+        # The picture is centred: 10 rows of bars above it, 10 below, where
+        # the mark goes.
+        grey = lambda rows: sum(1 for y in rows for x in range(ww) if shot.rgb(x, y) == DEMO_GREY)  # noqa: E731
+        above, below = grey(range(0, 10)), grey(range(490, 500))
+        if below < 200 or above != 0:
+            raise Failure("the mark is not below the picture: %d grey pixels below it, %d above" % (below, above))
+        others = sum(1 for y in range(490, 500) for x in range(ww) if shot.rgb(x, y) not in (DEMO_GREY, (0, 0, 0)))
+        if others:
+            raise Failure("the strip below the picture holds %d pixels neither grey nor black" % others)
+        picture = sum(1 for y in range(10, 490, 4) for x in range(0, ww, 4) if shot.rgb(x, y) != (0, 0, 0))
+        if picture < 1000:
+            raise Failure("no picture above the mark (%d lit pixels of a sample)" % picture)
+        g.xdotool("mousemove", wx + 320, wy + 240)
+        shown = wait_cursor(shape, "over the picture", False)
+        g.xdotool("mousemove", wx + 320, wy + 495)
+        wait_cursor(shape, "over the mark's strip", True)
+        if g.proc.poll() is not None:
+            raise Failure("the demo ended before the pointer over its strip was seen")
+        status = g.wait_exit(60)
+    finally:
+        shape.close()
+        if g.proc.poll() is None:
+            g.proc.kill()
+            g.proc.wait()
+    if status != 0:
+        raise Failure("the demo ended with status %d: %s" % (status, g.output()))
+    with open(trace, "rb") as f:
+        text = f.read()
+    with open(os.path.join(demos, "short.expect")) as f:
+        want = f.read()
+    if run_demos.expectation(text) != want:
+        raise Failure("the demo's trace is not the golden one: %s" % run_demos.first_difference(want, text))
+    print("ok demo: DEMO in the title, the mark (%d grey pixels) on the strip below the picture%s, the golden "
+          "trace" % (below, ", the pointer shown there" if shown else ""))
+
+
 def alt_tab(args, xvfb):
     """Left Alt held and Tab in play: the game ends at once, status 0, as on
     the desktop."""
@@ -609,7 +680,7 @@ def main():
         return 77
     failed = 0
     try:
-        steps = (cli, help_box, play, pointer, raw_mouse, alt_tab, missing)
+        steps = (cli, help_box, play, pointer, raw_mouse, demo, alt_tab, missing)
         names = {step.__name__ for step in steps}
         only, skip = (set(words.split(",")) if words else set() for words in (args.only, args.skip))
         if not only | skip <= names:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/DemoMark.h"
 #include "platform/File.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlBackend.h"
@@ -135,7 +136,7 @@ void Sdl_SetFullscreen(bool fullscreen) {
     // A chosen scale that fits wins over the largest.
     if (g_sdl.windowScale > 0 && g_sdl.windowScale < scale) scale = g_sdl.windowScale;
     // A demo's window has a strip below the picture for its mark.
-    SDL_SetWindowSize(w, 640 * scale, (480 + (g_sdl.demoMark ? 20 : 0)) * scale);
+    SDL_SetWindowSize(w, 640 * scale, (480 + (g_sdl.demoMark ? DEMO_MARK_STRIP : 0)) * scale);
     SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
@@ -178,27 +179,11 @@ void Sys_Shutdown() {
 }
 
 namespace {
-constexpr const char kDemoCaption[] = " - DEMO (Escape ends it)";
 std::string Caption(const char* caption) {
     std::string text = caption ? caption : "";
-    if (g_sdl.demoMark) text += kDemoCaption;
+    if (g_sdl.demoMark) text += DEMO_CAPTION;
     return text;
 }
-
-// The mark's letters, 5 x 7, one row a byte (bit 4 the left column).
-struct Glyph {
-    char c;
-    uint8_t rows[7];
-};
-constexpr Glyph kGlyphs[] = {
-    {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}}, {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
-    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'C', {0x0F, 0x10, 0x10, 0x10, 0x10, 0x10, 0x0F}},
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
-    {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}}, {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}}, {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
-};
-constexpr const char kMark[] = "DEMO - ESCAPE ENDS IT";
 }  // namespace
 
 void Sys_ShowDemoMark() { g_sdl.demoMark = true; }
@@ -207,26 +192,12 @@ void Sdl_DrawDemoMark(SDL_Renderer* renderer, const SDL_Rect& picture) {
     if (!g_sdl.demoMark || !renderer) return;
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) return;
-    // Below the picture, else above it, at the largest size the band holds.
-    const int below = outH - (picture.y + picture.h), above = picture.y;
-    const int band = below >= above ? below : above;
-    const int scale = SDL_min(band / 9, SDL_max(1, picture.w / 640));
-    if (scale < 1) return;
-    const int width = (int(sizeof kMark) - 1) * 6 * scale;
-    const int x0 = picture.x + picture.w - width - scale;
-    const int y0 = below >= above ? picture.y + picture.h + scale : picture.y - 8 * scale;
-    SDL_SetRenderDrawColor(renderer, 200, 200, 200, 255);
-    for (int i = 0; kMark[i]; ++i) {
-        for (const Glyph& g : kGlyphs) {
-            if (g.c != kMark[i]) continue;
-            for (int row = 0; row < 7; ++row)
-                for (int col = 0; col < 5; ++col) {
-                    if (!(g.rows[row] & (0x10 >> col))) continue;
-                    const SDL_Rect dot = {x0 + (i * 6 + col) * scale, y0 + row * scale, scale, scale};
-                    SDL_RenderFillRect(renderer, &dot);
-                }
-        }
-    }
+    DemoMarkDot dots[DEMO_MARK_DOTS];
+    const int n = DemoMark_Dots(outH, picture.x, picture.y, picture.w, picture.h, dots);
+    SDL_Rect squares[DEMO_MARK_DOTS];
+    for (int i = 0; i < n; ++i) squares[i] = {dots[i].x, dots[i].y, dots[i].size, dots[i].size};
+    SDL_SetRenderDrawColor(renderer, DEMO_MARK_GREY, DEMO_MARK_GREY, DEMO_MARK_GREY, 255);
+    SDL_RenderFillRects(renderer, squares, n);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
 }
 

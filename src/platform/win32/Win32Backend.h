@@ -29,6 +29,7 @@ struct Win32Backend {
     bool wantMouse = false;  // a mouse device exists: the pointer is the game's
     bool inMessageBox = false;
     bool displayOpen = false;  // a video device is open (the mode is set then)
+    bool demoMark = false;     // a demo plays: the title and the bars say so
     // Where the last present put the picture, in client pixels.
     int pictureX = 0, pictureY = 0, pictureW = 640, pictureH = 480;
 };

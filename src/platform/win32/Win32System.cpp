@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/DemoMark.h"
 #include "platform/File.h"
 #include "platform/InputDevice.h"
 #include "platform/Platform.h"
@@ -20,7 +21,6 @@ void (*g_repaint)() = nullptr;
 const wchar_t kClassName[] = L"VornixWindow";
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFullscreenStyle = WS_POPUP;
-bool g_demoMark = false;
 // An end asked for from outside the window (the console's Ctrl+C or close,
 // a log-off, a shutdown), set by the console's handler thread.
 volatile LONG g_endRequested = 0;
@@ -50,7 +50,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 // A demo says so in the window's title (the frame itself is the game's).
 std::wstring Caption(const char* caption) {
     std::string text = caption ? caption : "";
-    if (g_demoMark) text += " - DEMO (Escape ends it)";
+    if (g_win.demoMark) text += DEMO_CAPTION;
     return Wide(text);
 }
 
@@ -215,16 +215,18 @@ void Win32_SetFullscreen(bool fullscreen) {
         g_win.fullscreen = false;
         SetWindowLongPtrW(w, GWL_STYLE, kWindowedStyle | (IsWindowVisible(w) ? WS_VISIBLE : 0));
         const WINRECT& work = info.rcWork;
+        // A demo's window has a strip below the picture for its mark.
+        const int height = 480 + (g_win.demoMark ? DEMO_MARK_STRIP : 0);
         int scale = 1;
         // The largest whole multiple whose window, frame and all, fits.
         for (;;) {
-            WINRECT r = {0, 0, 640 * (scale + 1), 480 * (scale + 1)};
+            WINRECT r = {0, 0, 640 * (scale + 1), height * (scale + 1)};
             AdjustWindowRect(&r, kWindowedStyle, FALSE);
             if (r.right - r.left > work.right - work.left || r.bottom - r.top > work.bottom - work.top) break;
             ++scale;
         }
         if (g_win.windowScale > 0 && g_win.windowScale < scale) scale = g_win.windowScale;
-        WINRECT r = {0, 0, 640 * scale, 480 * scale};
+        WINRECT r = {0, 0, 640 * scale, height * scale};
         AdjustWindowRect(&r, kWindowedStyle, FALSE);
         CenterOnWorkArea(r.right - r.left, r.bottom - r.top);
     }
@@ -351,7 +353,7 @@ void Sys_Exit(int code) {
     std::_Exit(code);
 }
 
-void Sys_ShowDemoMark() { g_demoMark = true; }
+void Sys_ShowDemoMark() { g_win.demoMark = true; }
 
 void Sys_SetFatalHook(FatalHook hook) { g_fatalHook = hook; }
 FatalHook Sys_GetFatalHook() { return g_fatalHook; }

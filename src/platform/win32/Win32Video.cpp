@@ -3,9 +3,10 @@
 // shown frame, an 8-bit DIB with the palette as its colour table, and
 // StretchDIBits draws that where PlanPicture puts it, with black bars
 // around. A whole multiple is drawn pixel for pixel; the smooth full-screen
-// plan is scaled by GDI's halftone stretch.
+// plan is scaled by GDI's halftone stretch. A demo's mark goes on the bars.
 #include <cstring>
 
+#include "platform/DemoMark.h"
 #include "platform/MemoryDisplay.h"
 #include "platform/PicturePlan.h"
 #include "platform/Video.h"
@@ -25,6 +26,20 @@ struct PVideo : PMemoryDisplay {
 
 namespace {
 PVideo* g_video = nullptr;
+
+// The demo's mark on the bars, painted with them (the picture never covers it).
+void DrawDemoMark(HDC dc, const PicturePlan& plan, int outH) {
+    DemoMarkDot dots[DEMO_MARK_DOTS];
+    const int n = DemoMark_Dots(outH, plan.x, plan.y, plan.w, plan.h, dots);
+    if (n == 0) return;
+    HBRUSH grey = CreateSolidBrush(RGB(DEMO_MARK_GREY, DEMO_MARK_GREY, DEMO_MARK_GREY));
+    if (!grey) return;
+    for (int i = 0; i < n; ++i) {
+        const WINRECT r = {dots[i].x, dots[i].y, dots[i].x + dots[i].size, dots[i].y + dots[i].size};
+        FillRect(dc, &r, grey);
+    }
+    DeleteObject(grey);
+}
 
 void Draw(PVideo* v, bool everything) {
     Win32Backend& w = Win32_State();
@@ -49,6 +64,7 @@ void Draw(PVideo* v, bool everything) {
                                  {plan.x + plan.w, plan.y, outW, plan.y + plan.h}};
         for (const WINRECT& r : bars)
             if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, black);
+        if (w.demoMark) DrawDemoMark(dc, plan, outH);
         v->outW = outW;
         v->outH = outH;
         v->fullscreen = w.fullscreen;
