@@ -7,6 +7,7 @@
 #include "platform/DesktopMouse.h"
 #include "platform/DesktopReplay.h"
 #include "platform/InputDevice.h"
+#include "platform/Replay.h"
 #include "platform/win32/Win32Backend.h"
 
 struct PInput {
@@ -203,7 +204,11 @@ bool Mouse_Read(PMouse* mouse, int32_t* dx, int32_t* dy, uint8_t buttons[4]) {
         w.mouseDx = w.mouseDy = 0;
         return Desktop_ReadReplayedMouse(dx, dy, buttons);
     }
-    if (!w.focused) {
+    // A pass whose keyboard found no focus reads no mouse either, though the
+    // focus came in between: it is recorded as a pass without focus, whose
+    // replay moves nothing (a click that gives the focus back is such a
+    // pass, and in a window it puts the game's pointer under it).
+    if (!w.focused || Sys_GetPassInput().unfocused) {
         mouse->restX = mouse->restY = 0.0f;
         Desktop_NoteMouse(0, 0, nullptr);
         return false;
