@@ -57,6 +57,8 @@ COptionsScreen::COptionsScreen()
       m_nRow(0),
       m_nColumn(0),
       m_bWaiting(false),
+      m_padStale(0),
+      m_bPadFirstPass(false),
       m_bRefused(false),
       m_bLeave(false) {}
 
@@ -111,7 +113,10 @@ void COptionsScreen::Activate(int row, int column) {
         m_nColumn = column;
         m_bWaiting = true;
         // The controller's buttons read as keys of their own meanwhile.
-        if (column == COLUMN_PAD) Bind_SetPadCapture(true);
+        if (column == COLUMN_PAD) {
+            Bind_SetPadCapture(true);
+            m_bPadFirstPass = true;
+        }
         return;
     }
     switch (row) {
@@ -126,10 +131,21 @@ void COptionsScreen::Activate(int row, int column) {
 }
 
 void COptionsScreen::TakeButton() {
+    // A controller's A (or Start) chose the slot while it read as Return;
+    // held on, it reads as its own button from the next pass. A button held
+    // when the wait began counts only once let go and pressed again.
+    uint32_t down = 0;
+    for (int key = 0; key < KEY_COUNT; ++key) {
+        const int button = Bind_PadFromCaptureKey(KeyScanCode(key));
+        if (button != PAD_NONE && m_pKeyboard->IsRawKeyPressed(key, 1)) down |= 1u << button;
+    }
+    if (m_bPadFirstPass) m_padStale = down;
+    m_bPadFirstPass = false;
+    m_padStale &= down;
     for (int key = 0; key < KEY_COUNT; ++key) {
         if (!m_pKeyboard->IsRawKeyPressed(key, 0)) continue;
         const int button = Bind_PadFromCaptureKey(KeyScanCode(key));
-        if (button == PAD_NONE) continue;
+        if (button == PAD_NONE || (m_padStale & (1u << button))) continue;
         PBindings b = Bind_Get();
         Bind_AssignPad(b, m_nRow - ROW_FIRST_ACTION, button);
         Bind_Set(b);

@@ -61,6 +61,10 @@ private:
     int32_t m_nRow;
     int32_t m_nColumn;
     bool m_bWaiting;
+    // Buttons held when the wait for one began (bit per PAD_ button): the
+    // press that chose the slot, not the new button.
+    uint32_t m_padStale;
+    bool m_bPadFirstPass;
     bool m_bRefused;  // the last key pressed could not be taken
     bool m_bLeave;
 };

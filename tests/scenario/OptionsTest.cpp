@@ -168,6 +168,30 @@ TEST(Options, ANewControllerButtonIsTakenByPressingIt) {
     EXPECT_NE(saved.find("keys_left = LEFT NONE\n"), std::string::npos) << "the keys stay: " << saved;
 }
 
+// A controller's A chooses the slot while it reads as Return, and from the
+// next pass, held on, as its own button: held, it is not the new button.
+TEST(Options, TheButtonThatChoseASlotCountsOnlyOncePressedAgain) {
+    REQUIRE_DATA();
+    const struct {
+        const char* then;  // pressed after A is let go
+        const char* taken;
+    } cases[] = {{"F3", "B"}, {"F2", "A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.then);
+        Scenario s;
+        Script opt;
+        opt.Tap("F1").Tap("DOWN", kLeftRow).Tap("RIGHT", 2);
+        const int chose = opt.pass;
+        opt.text += Down(chose, "RETURN") + Up(chose + 1, "RETURN") + Down(chose + 1, "F2") + Up(chose + 8, "F2");
+        opt.pass = chose + 10;
+        opt.Tap(c.then).Tap("ESCAPE");
+        const RunResult r = s.Run(opt.text, Passes(opt.pass + 5) + " --settings settings.cfg");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string saved = ReadText(s.Dir() + "/settings.cfg");
+        EXPECT_NE(saved.find(std::string("pad_left = ") + c.taken + "\n"), std::string::npos) << saved;
+    }
+}
+
 TEST(Options, ARecordingPlaysWithItsOwnKeysWhateverTheMachinesAre) {
     REQUIRE_DATA();
     Scenario s;
