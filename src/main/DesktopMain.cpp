@@ -282,6 +282,7 @@ int Desktop_Main(int argc, char** argv, HelpShower showHelp) {
     Sys_SetWindowModeHook(OnModeSwitch);
 
     g_options.recording.settingsPath = g_settingsPath;
+    g_options.recording.report = g_showHelp;
     const int early = Recording_Start(g_options.recording);
     if (early >= 0) return early;
     if (!Sys_Startup()) return Recording_Finish(1);

@@ -52,6 +52,18 @@ struct Run {
     bool replaying = false;
 };
 Run g_run;
+bool (*g_report)(const char*, bool) = nullptr;
+
+// Why the run cannot start.
+void Refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Refuse(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (!g_report || !g_report(text, true)) std::fputs(text, stderr);
+}
 
 uint64_t NowMs() {
     using namespace std::chrono;
@@ -243,7 +255,7 @@ bool Open(Output& out, const char* path, const char* what, const std::vector<std
     std::string why;
     out.file = Native_OpenOutput(path, own, &why);
     if (!out.file) {
-        std::fprintf(stderr, "vornix: cannot write the %s %s: %s\n", what, path, why.c_str());
+        Refuse("vornix: cannot write the %s %s: %s\n", what, path, why.c_str());
         return false;
     }
     return true;
@@ -269,20 +281,21 @@ void CloseAll() {
 
 int Recording_Start(const RecordingOptions& options) {
     if (!options.recordPath && !options.tracePath && !options.demoPath) return -1;
+    g_report = options.report;
     // Taken before a demo's scratch table stands in for the player's.
     const std::vector<std::string> own = GameFiles(options);
     if (options.demoPath) {
         std::vector<char> text;
         std::string why;
         if (!Script_ReadFile(options.demoPath, &text, &why)) {
-            std::fprintf(stderr, "vornix: cannot read the demo %s (%s)\n", options.demoPath, why.c_str());
+            Refuse("vornix: cannot read the demo %s (%s)\n", options.demoPath, why.c_str());
             return RECORDING_EXIT_USAGE;
         }
         char error[256];
         ScriptHeader header;
         std::vector<ScriptEvent> demo;
         if (!Script_Parse(text.data(), text.size(), &demo, error, sizeof error, &header)) {
-            std::fprintf(stderr, "vornix: %s: %s\n", options.demoPath, error);
+            Refuse("vornix: %s: %s\n", options.demoPath, error);
             return RECORDING_EXIT_USAGE;
         }
         if (header.hasSeed) Sys_SetRandomSeed(header.seed);
@@ -294,13 +307,13 @@ int Recording_Start(const RecordingOptions& options) {
         if (header.hasTable) {
             const std::string table = Script_TableFile(header);
             if (!File_KeepScoresApart(&table)) {
-                std::fprintf(stderr, "vornix: %s: cannot make a scratch copy of its high-score table: %s\n",
+                Refuse("vornix: %s: cannot make a scratch copy of its high-score table: %s\n",
                              options.demoPath, std::strerror(errno));
                 return RECORDING_EXIT_USAGE;
             }
         } else if (!File_KeepScoresApart()) {
             // Never the player's own table: without a copy the demo is not shown.
-            std::fprintf(stderr, "vornix: %s: cannot make a scratch copy of the high-score table (%s); the demo "
+            Refuse("vornix: %s: cannot make a scratch copy of the high-score table (%s); the demo "
                                  "is not shown, so that it cannot change yours\n",
                          options.demoPath, std::strerror(errno));
             return RECORDING_EXIT_USAGE;
@@ -315,13 +328,13 @@ int Recording_Start(const RecordingOptions& options) {
     }
     std::string traceWhy;
     if (options.tracePath && !Native_CheckOutput(options.tracePath, own, &traceWhy)) {
-        std::fprintf(stderr, "vornix: cannot write the trace %s: %s\n", options.tracePath, traceWhy.c_str());
+        Refuse("vornix: cannot write the trace %s: %s\n", options.tracePath, traceWhy.c_str());
         CloseAll();
         File_DropScoresApart();
         return RECORDING_EXIT_USAGE;
     }
     if (options.tracePath && !g_run.trace.Open(options.tracePath)) {
-        std::fprintf(stderr, "vornix: cannot write the trace %s: %s\n", options.tracePath, std::strerror(errno));
+        Refuse("vornix: cannot write the trace %s: %s\n", options.tracePath, std::strerror(errno));
         CloseAll();
         File_DropScoresApart();
         return RECORDING_EXIT_USAGE;

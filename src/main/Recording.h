@@ -20,11 +20,14 @@ struct RecordingOptions {
     const char* tracePath = nullptr;
     const char* demoPath = nullptr;
     std::string settingsPath;  // never to be written as a recording or a trace
+    // Shows why the run cannot start where standard error reaches nobody (a
+    // Windows game started without a console); false when it could not.
+    bool (*report)(const char* text, bool error) = nullptr;
 };
 
 // Before Sys_Startup: opens the files, reads the demo and sets the machine's
 // hooks. Returns -1 to go on, or the exit status to end with at once (the
-// reason went to standard error).
+// reason went to `report`, else to standard error).
 int Recording_Start(const RecordingOptions& options);
 // After the game ended with `status`: finishes the files and removes a demo's
 // scratch table; the run's status.

@@ -14,8 +14,9 @@
   end-session  a log-off (wineboot --end-session: WM_QUERYENDSESSION and
                WM_ENDSESSION, after which the process is ended) during a
                demo: status 0, the demo's scratch table gone.
-  usage-box    a bad option started without a console (as from Explorer):
-               the error and the usage in a message box (Wine's window log
+  usage-box    a bad option, or a demo that cannot be read, started without
+               a console (as from Explorer):
+               the reason in a message box (Wine's window log
                shows its text), status 2 once it is answered.
 
 Wine cannot deliver the console's close (CTRL_CLOSE_EVENT) here.
@@ -226,28 +227,37 @@ def end_session(args, xvfb):
     print("ok end-session: a log-off during a demo: status 0, no scratch table left")
 
 
+# Started without a console, what stops the game before its window comes in
+# a message box: (name, options, the box's text begins, status).
+BOX_CASES = [
+    ("usage", ["--bogus"], 'L"vornix: --bogus is not an option\\nusage: vornix [OPTION]...\\nPlays Vornix', 2),
+    ("demo", ["--play-demo", "no-such-demo.rec"], 'L"vornix: cannot read the demo no-such-demo.rec (', 2),
+]
+
+
 def usage_box(args, xvfb):
     """`start` runs the game as Explorer would, with no console and no
-    standard error: the usage error comes in a message box, whose text
-    Wine's window log (+win) records."""
-    app = make_app(args, "usage-box")
-    g = Game(args, xvfb, app, ["--bogus"], "usage-box", launcher=("start", "/wait", "/unix"), WINEDEBUG="+win")
-    try:
-        box = g.find_window(name="^Vornix$", seconds=30)
-        g.grab("usage", box)
-        g.key("Return")
-        status = g.wait_exit(15)
-    finally:
-        if g.proc.poll() is None:
-            g.proc.kill()
-    texts = [line for line in g.output().splitlines() if "set_window_text" in line]
-    if not any('L"vornix: --bogus is not an option\\nusage: vornix [OPTION]...\\nPlays Vornix' in line
-               for line in texts):
-        raise Failure("no window took the error and the usage (see %s)" % os.path.join(g.dir, "game.log"))
-    if status != 2:
-        raise Failure("a bad option in a message box ended with status %d, not 2" % status)
-    print("ok usage-box: a bad option without a console: the error and the usage in a message box (window %s), "
-          "status 2" % box)
+    standard error: a usage error, or a demo it cannot read, comes in a
+    message box, whose text Wine's window log (+win) records."""
+    for name, options, text, expected in BOX_CASES:
+        app = make_app(args, "usage-box-" + name)
+        g = Game(args, xvfb, app, options, "usage-box-" + name, launcher=("start", "/wait", "/unix"),
+                 WINEDEBUG="+win")
+        try:
+            box = g.find_window(name="^Vornix$", seconds=30)
+            g.grab(name, box)
+            g.key("Return")
+            status = g.wait_exit(15)
+        finally:
+            if g.proc.poll() is None:
+                g.proc.kill()
+        texts = [line for line in g.output().splitlines() if "set_window_text" in line]
+        if not any(text in line for line in texts):
+            raise Failure("%s: no window took the text %s (see %s)" % (name, text, os.path.join(g.dir, "game.log")))
+        if status != expected:
+            raise Failure("%s: the message box's game ended with status %d, not %d" % (name, status, expected))
+        print("ok usage-box %s: %s without a console: its reason in a message box (window %s), status %d"
+              % (name, " ".join(options), box, status))
 
 
 def main():
