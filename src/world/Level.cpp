@@ -68,7 +68,9 @@ CLevel::CLevel()
       m_nScreenBoxAnim(-1),
       m_nScreenBoxFrame(-1),
       m_nPillCells(0),
-      m_pillCells{} {
+      m_pillCells{},
+      m_nPillsDue{0, 0},
+      m_bPillsChanged(true) {
     for (int c = 0; c < MAZE_COLS; ++c) {
         for (int r = 0; r < MAZE_ROWS; ++r) {
             MAZECELL& cell = m_cells[c][r];
@@ -218,6 +220,7 @@ void CLevel::BuildBackground() {
     Surf_Destroy(m_pScreen);
     m_pScreen = nullptr;
     m_nPillCells = 0;
+    m_bPillsChanged = true;
     // Tiles and pills that stay inside their own cell never overlap another
     // cell, so drawing all tiles first and the pills after them looks the
     // same as drawing cell by cell.
@@ -278,6 +281,7 @@ void CLevel::BuildBackground() {
 }
 
 void CLevel::ResetPills() {
+    m_bPillsChanged = true;
     m_nPillsLeft = 0;
     for (int r = 0; r < MAZE_ROWS; ++r) {
         for (int c = 0; c < MAZE_COLS; ++c) {
@@ -325,6 +329,7 @@ EatResult CLevel::Eat(const RECT& mouth) {
             MAZECELL& cell = m_cells[c][r];
             if (cell.bPillPresent && RectsOverlap(mouth, cell.rcPill)) {
                 cell.bPillPresent = 0;
+                m_bPillsChanged = true;
                 --m_nPillsLeft;
                 return cell.nTile == TILE_SUPER_PILL ? EAT_SUPER_PILL : EAT_PILL;
             }
@@ -354,6 +359,7 @@ int CLevel::HitsWall(const RECT& rect) const {
 }
 
 void CLevel::DrawPills() {
+    m_bPillsChanged = true;  // their frames step here
     for (int r = 0; r < MAZE_ROWS; ++r) {
         for (int c = 0; c < MAZE_COLS; ++c) {
             MAZECELL& cell = m_cells[c][r];
@@ -394,7 +400,10 @@ void CLevel::DrawKeptScreen(PSurface* back) {
     // the ghost box are drawn after it, as DrawScreen draws them.
     const int32_t pillNow = m_sprPill.GetTimer() ? m_sprPill.GetTimer()->GetFrameCount() : 0;
     const int32_t superNow = m_sprSuperPill.GetTimer() ? m_sprSuperPill.GetTimer()->GetFrameCount() : 0;
-    for (int i = 0; i < m_nPillCells; ++i) {
+    const bool look = m_bPillsChanged || pillNow >= m_nPillsDue[0] || superNow >= m_nPillsDue[1];
+    if (look) m_nPillsDue[0] = m_nPillsDue[1] = INT32_MAX;
+    m_bPillsChanged = false;
+    for (int i = 0; look && i < m_nPillCells; ++i) {
         const PillCell& p = m_pillCells[i];
         if (!p.kept) continue;
         MAZECELL& cell = *p.cell;
@@ -412,8 +421,14 @@ void CLevel::DrawKeptScreen(PSurface* back) {
             *p.shown = static_cast<int8_t>(shown);
         }
         // The step does nothing before the frame's end.
-        if (shown >= 0 && (p.sprite == &m_sprPill ? pillNow : superNow) >= cell.nPillNextFrame)
+        if (shown < 0) continue;
+        const bool super = p.sprite != &m_sprPill;
+        if ((super ? superNow : pillNow) >= cell.nPillNextFrame) {
             p.sprite->StepCell(cell.nPillFrame, cell.nPillNextFrame);
+            m_bPillsChanged = true;  // the next draw shows the new frame
+        }
+        int32_t& due = m_nPillsDue[super ? 1 : 0];
+        if (cell.nPillNextFrame < due) due = cell.nPillNextFrame;
     }
     // The ghost box under the maze is kept too: composed again in its box
     // (the maze copied, the box's frame, the maze keyed over it) when it
@@ -444,6 +459,7 @@ void CLevel::DrawKeptScreen(PSurface* back) {
 }
 
 void CLevel::Draw() {
+    m_bPillsChanged = true;  // the pills' frames step here
     m_sprGhostBox.Draw(kGhostBoxX, kGhostBoxY, SCREEN_RECT);
     if (m_pBackground && m_pDisplay && m_pDisplay->GetBackBuffer()) {
         Surf_BltKeyRuns(m_pDisplay->GetBackBuffer(), m_rcBackground.left, m_rcBackground.top, m_pBackground,

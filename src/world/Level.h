@@ -151,4 +151,9 @@ private:
     };
     int m_nPillCells;
     PillCell m_pillCells[MAZE_COLS * MAZE_ROWS];  // in reading order
+    // When a kept pill's frame next ends (pills, super pills), unless a pill
+    // changed otherwise since (eaten, back, stepped by a whole compose):
+    // until then a kept draw need not look at the pills.
+    int32_t m_nPillsDue[2];
+    bool m_bPillsChanged;
 };
