@@ -243,6 +243,8 @@ double Bench_MazeDrawSeconds(bool pills, int draws) {
     return std::chrono::duration<double>(Clock::now() - start).count() / draws;
 }
 
+int64_t Bench_ReadPassClock() { return Clock::now().time_since_epoch().count(); }
+
 double Bench_PresentSeconds(int presents) {
     MazeScene& m = Maze();
     m.display.Flip();

@@ -54,6 +54,9 @@ uint32_t Bench_ConvertFrame();
 // headless back buffer of its own: the mean CPU seconds of one draw, with
 // every pill present or every pill eaten. The difference is the pills.
 double Bench_MazeDrawSeconds(bool pills, int draws);
+// One read of the clock the passes are timed on (each timed pass holds
+// about one read's worth of it).
+int64_t Bench_ReadPassClock();
 // The mean CPU seconds of one headless present (CDisplay::Flip).
 double Bench_PresentSeconds(int presents);
 

@@ -82,6 +82,13 @@ BENCHMARK(BM_HeadlessPlayPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_HeadlessTitlePass(benchmark::State& state) { RunPasses(state, false, false); }
 BENCHMARK(BM_HeadlessTitlePass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// What the passes' clock itself costs (a read of this thread's CPU time is a
+// system call): part of every timed pass above.
+void BM_PassClockRead(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(Bench_ReadPassClock());
+}
+BENCHMARK(BM_PassClockRead)->Unit(benchmark::kMicrosecond);
+
 void BM_GameInit(benchmark::State& state) {
     if (!HaveScratch(state)) return;
     for (auto _ : state) state.SetIterationTime(Bench_StartGame());

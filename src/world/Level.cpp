@@ -393,42 +393,38 @@ void CLevel::DrawScreen() {
     DrawPills();
 }
 
+void CLevel::MendPill(const PillCell& p, int frame) {
+    // The maze back where the old frame drew (a pill is a few pixels of its
+    // cell), then the new frame over it.
+    const MAZECELL& cell = *p.cell;
+    if (*p.shown >= 0) {
+        RECT to = p.sprite->DrawnRect(cell.pt.x, cell.pt.y, *p.shown);
+        RECT from = to;
+        if (to.left < to.right && ClipRects(from, to, SCREEN_RECT))
+            Surf_BltFast(m_pScreen, to.left, to.top, m_pBackground, from, false);
+    }
+    if (frame >= 0) p.sprite->DrawFrameOn(m_pScreen, cell.pt.x, cell.pt.y, SCREEN_RECT, frame);
+    *p.shown = static_cast<int8_t>(frame);
+}
+
 void CLevel::DrawKeptScreen(PSurface* back) {
     // Each pill as DrawPills would draw it: the frame it shows now, then its
     // step. Pills never overlap (each stays in its cell), so the kept ones
-    // can be mended in the kept screen before the copy, and only those under
-    // the ghost box are drawn after it, as DrawScreen draws them.
-    const int32_t pillNow = m_sprPill.GetTimer() ? m_sprPill.GetTimer()->GetFrameCount() : 0;
-    const int32_t superNow = m_sprSuperPill.GetTimer() ? m_sprSuperPill.GetTimer()->GetFrameCount() : 0;
-    const bool look = m_bPillsChanged || pillNow >= m_nPillsDue[0] || superNow >= m_nPillsDue[1];
-    if (look) m_nPillsDue[0] = m_nPillsDue[1] = INT32_MAX;
-    m_bPillsChanged = false;
-    for (int i = 0; look && i < m_nPillCells; ++i) {
-        const PillCell& p = m_pillCells[i];
-        if (!p.kept) continue;
-        MAZECELL& cell = *p.cell;
-        const int shown = cell.bPillPresent ? p.sprite->CellFrame(cell.nPillFrame) : -1;
-        if (shown != *p.shown) {
-            // The maze back where the old frame drew (a pill is a few pixels
-            // of its cell), then the new frame over it.
-            if (*p.shown >= 0) {
-                RECT to = p.sprite->DrawnRect(cell.pt.x, cell.pt.y, *p.shown);
-                RECT from = to;
-                if (to.left < to.right && ClipRects(from, to, SCREEN_RECT))
-                    Surf_BltFast(m_pScreen, to.left, to.top, m_pBackground, from, false);
-            }
-            if (shown >= 0) p.sprite->DrawFrameOn(m_pScreen, cell.pt.x, cell.pt.y, SCREEN_RECT, shown);
-            *p.shown = static_cast<int8_t>(shown);
+    // are in the kept screen in the frames they show now, and only those
+    // under the ghost box are drawn after it, as DrawScreen draws them. The
+    // kept screen is mended to a pill's next frame right after its step, so
+    // a pass looks at the pills before the copy only when one was eaten,
+    // came back or stepped elsewhere, and after it only when one is due.
+    const bool changed = m_bPillsChanged;
+    if (changed) {
+        for (int i = 0; i < m_nPillCells; ++i) {
+            const PillCell& p = m_pillCells[i];
+            if (!p.kept) continue;
+            MAZECELL& cell = *p.cell;
+            const int shown = cell.bPillPresent ? p.sprite->CellFrame(cell.nPillFrame) : -1;
+            if (shown != *p.shown) MendPill(p, shown);
         }
-        // The step does nothing before the frame's end.
-        if (shown < 0) continue;
-        const bool super = p.sprite != &m_sprPill;
-        if ((super ? superNow : pillNow) >= cell.nPillNextFrame) {
-            p.sprite->StepCell(cell.nPillFrame, cell.nPillNextFrame);
-            m_bPillsChanged = true;  // the next draw shows the new frame
-        }
-        int32_t& due = m_nPillsDue[super ? 1 : 0];
-        if (cell.nPillNextFrame < due) due = cell.nPillNextFrame;
+        m_bPillsChanged = false;
     }
     // The ghost box under the maze is kept too: composed again in its box
     // (the maze copied, the box's frame, the maze keyed over it) when it
@@ -454,6 +450,24 @@ void CLevel::DrawKeptScreen(PSurface* back) {
         const PillCell& p = m_pillCells[i];
         if (p.kept || !p.cell->bPillPresent) continue;
         p.sprite->DrawCell(p.cell->pt.x, p.cell->pt.y, SCREEN_RECT, p.cell->nPillFrame, p.cell->nPillNextFrame);
+    }
+    // The kept pills' steps (nothing happens before a frame's end).
+    const int32_t pillNow = m_sprPill.GetTimer() ? m_sprPill.GetTimer()->GetFrameCount() : 0;
+    const int32_t superNow = m_sprSuperPill.GetTimer() ? m_sprSuperPill.GetTimer()->GetFrameCount() : 0;
+    if (changed || pillNow >= m_nPillsDue[0] || superNow >= m_nPillsDue[1]) {
+        m_nPillsDue[0] = m_nPillsDue[1] = INT32_MAX;
+        for (int i = 0; i < m_nPillCells; ++i) {
+            const PillCell& p = m_pillCells[i];
+            MAZECELL& cell = *p.cell;
+            if (!p.kept || *p.shown < 0) continue;  // a kept pill shows exactly when present
+            const bool super = p.sprite != &m_sprPill;
+            if ((super ? superNow : pillNow) >= cell.nPillNextFrame) {
+                p.sprite->StepCell(cell.nPillFrame, cell.nPillNextFrame);
+                if (cell.nPillFrame != *p.shown) MendPill(p, cell.nPillFrame);
+            }
+            int32_t& due = m_nPillsDue[super ? 1 : 0];
+            if (cell.nPillNextFrame < due) due = cell.nPillNextFrame;
+        }
     }
     if (m_nBonusState != BONUS_WAITING) m_sprBonus.Draw(kBonusX, kBonusY, SCREEN_RECT);
 }

@@ -149,6 +149,8 @@ private:
         int8_t* shown;  // its entry of m_nScreenFrame
         bool kept;      // not under the ghost box
     };
+    // The kept screen's pill at p in frame (-1: none) instead of the one it shows.
+    void MendPill(const PillCell& p, int frame);
     int m_nPillCells;
     PillCell m_pillCells[MAZE_COLS * MAZE_ROWS];  // in reading order
     // When a kept pill's frame next ends (pills, super pills), unless a pill
