@@ -510,12 +510,17 @@ def part_mouse_and_scale(args, out, site, colour):
         b.close()
 
 
-def part_bench(args, out, b, site, results):
+def part_bench(args, out, b, site, warm_up):
     print("5. figures")
     # The page's passes and the native ones measured one right after the
     # other (a busy machine slows both).
     server = browser.Server(site)
     try:
+        if warm_up:
+            # A browser that has not played the page yet runs its first game
+            # on the first, quick compile of the game's code: played once
+            # first, as the first part does in the same browser.
+            page_script_run(b, server, "game_deaths")
         _, trace, _, pass_ms = page_script_run(b, server, "game_deaths")
     finally:
         server.close()
@@ -1157,9 +1162,9 @@ def main():
     try:
         parts = set(args.parts.split(","))
         if "1" in parts:
-            results, site = part_same_game(args, out, b)
+            _, site = part_same_game(args, out, b)
         else:
-            results, site = None, os.path.join(out, "site-low")
+            site = os.path.join(out, "site-low")
             if not os.path.isfile(os.path.join(out, "headless-game_deaths", "get_ready.png")):
                 raise Failure("the first part has not run in %s" % out)
         colour = player_colour(open(os.path.join(out, "headless-game_deaths", "get_ready.png"), "rb").read())
@@ -1182,11 +1187,11 @@ def main():
             raise Failure("%s failed (see above)" % ", ".join(failed))
         ok = True
         if "5" in parts:
-            ok, _ = part_bench(args, out, b, site, results)
+            ok, _ = part_bench(args, out, b, site, warm_up="1" not in parts)
         if not ok:
             # A busy machine: measured once more, and it must miss again.
             print("  a goal was missed; measuring once more")
-            ok, _ = part_bench(args, out, b, site, results)
+            ok, _ = part_bench(args, out, b, site, warm_up=False)
             if not ok:
                 raise Failure("a speed goal was missed twice (figures above)")
     except (Failure, TimeoutError) as e:
