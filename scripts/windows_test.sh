@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows game and runs the Windows tests under Wine
 # (tests/windows/).
-#   scripts/windows_test.sh [--build | --tests] [NATIVE_BUILD_DIR] [WINDOWS_BUILD_DIR]
-# --build only builds, --tests only tests what was built before. The native
+#   scripts/windows_test.sh [--build | --tests | --timed] [NATIVE_BUILD_DIR] [WINDOWS_BUILD_DIR]
+# --build only builds; --tests only tests what was built before, but for
+# the tests that keep real time (wine_test --timed: a sound card's pace),
+# which --timed runs, on a machine left quieter. The native
 # build must hold vornix-headless; it is brought up to date first unless
 # VX_NATIVE_BUILT is set (./test builds it beside this). The tests run side
 # by side, each in a Wine prefix of its own (copies of one made once), each
@@ -14,6 +16,7 @@ mode=all
 case "${1:-}" in
     --build) mode=build; shift ;;
     --tests) mode=tests; shift ;;
+    --timed) mode=timed; shift ;;
 esac
 native="${1:-build}"
 win="${2:-build-win}"
@@ -28,11 +31,14 @@ py=/usr/bin/python3
 [ -x "$py" ] || py="$(command -v python3 || true)"
 [ -n "$py" ] || skip "python3"
 
-[ "$mode" = tests ] || scripts/windows_build.sh "$native" "$win"
-[ "$mode" = build ] && exit 0
+case "$mode" in
+    all) scripts/windows_build.sh "$native" "$win" ;;
+    build) exec scripts/windows_build.sh "$native" "$win" ;;
+esac
 [ -n "${VX_NATIVE_BUILT:-}" ] || cmake --build "$native" --target vornix-headless -j "${VX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 out="$(cd "$win" && pwd)/test-out"
+[ "$mode" = timed ] && out="$out-timed"
 rm -rf "$out"
 mkdir -p "$out"
 echo "windows tests: a scratch Wine prefix, copied for each test"
@@ -40,12 +46,15 @@ echo "windows tests: a scratch Wine prefix, copied for each test"
 # Its server gone, the registry is on disk whole, to be copied.
 WINEPREFIX="$out/base/prefix" /usr/lib/wine/wineserver -w
 
-# wine_test NAME SCRIPT ARGS...: tests/windows/SCRIPT with ARGS and
-# --prefix (its own), in the background; its output in $out/NAME.log.
+# wine_test [--timed] NAME SCRIPT ARGS...: tests/windows/SCRIPT with ARGS
+# and --prefix (its own), in the background; its output in $out/NAME.log.
 # Status 77 is a skip (the script says why).
 names=()
 pids=()
 wine_test() {
+    local timed=0
+    [ "$1" = --timed ] && { timed=1; shift; }
+    case "$mode/$timed" in tests/1 | timed/0) return 0 ;; esac
     local name="$1" script="$2"
     shift 2
     names+=("$name")
@@ -72,7 +81,7 @@ wine_test game game_under_wine.py --exe "$win/vornix.exe" --data "$win/data" --h
     --out "$out/game" --skip play
 wine_test devices devices_under_wine.py controller --exe "$win/vornix.exe" --data "$win/data" \
     --headless "$native/vornix-headless" --out "$out/devices"
-wine_test sound devices_under_wine.py sound --exe "$win/vornix.exe" --data "$win/data" \
+wine_test --timed sound devices_under_wine.py sound --exe "$win/vornix.exe" --data "$win/data" \
     --headless "$native/vornix-headless" --out "$out/sound"
 wine_test ends ends_under_wine.py --exe "$win/vornix.exe" --headless-exe "$win/vornix-headless.exe" \
     --data "$win/data" --headless "$native/vornix-headless" --out "$out/ends"
@@ -80,7 +89,7 @@ wine_test ends ends_under_wine.py --exe "$win/vornix.exe" --headless-exe "$win/v
 version="$(sed -n 's/^project(Vornix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 setup="$win/vornix-$version-win64-setup.exe"
 if [ ! -f "$setup" ]; then
-    echo "SKIPPED: the installer test needs makensis (Debian package nsis)"
+    [ "$mode" = timed ] || echo "SKIPPED: the installer test needs makensis (Debian package nsis)"
 else
     wine_test packages packages_under_wine.py --zip "$win/vornix-$version-win64.zip" --setup "$setup" \
         --out "$out/packages"
