@@ -1,5 +1,6 @@
 #include "world/Level.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,7 @@ CLevel::CLevel()
       m_nScreenFrame{},
       m_nScreenBoxAnim(-1),
       m_nScreenBoxFrame(-1),
+      m_pPillFrames{nullptr, nullptr},
       m_nPillCells(0),
       m_pillCells{},
       m_nPillsDue{0, 0},
@@ -221,6 +223,10 @@ void CLevel::BuildBackground() {
     m_pScreen = nullptr;
     m_nPillCells = 0;
     m_bPillsChanged = true;
+    for (PSurface*& frames : m_pPillFrames) {
+        Surf_Destroy(frames);
+        frames = nullptr;
+    }
     // Tiles and pills that stay inside their own cell never overlap another
     // cell, so drawing all tiles first and the pills after them looks the
     // same as drawing cell by cell.
@@ -276,6 +282,19 @@ void CLevel::BuildBackground() {
             const bool underBox = cr.left < g.right && g.left < cr.right && cr.top < g.bottom && g.top < cr.bottom;
             const CPillSprite* sprite = cell.nTile == TILE_SUPER_PILL ? &m_sprSuperPill : &m_sprPill;
             m_pillCells[m_nPillCells++] = {&cell, sprite, &m_nScreenFrame[c][r], !underBox};
+            // The first cell of a kind inside the screen gives its frames.
+            const int kind = sprite == &m_sprPill ? 0 : 1;
+            const int frames = sprite->GetFrameCount(0);
+            const bool onScreen = cr.left >= 0 && cr.top >= 0 && cr.right <= VIDEO_WIDTH && cr.bottom <= VIDEO_HEIGHT;
+            if (m_pPillFrames[kind] || !onScreen || frames <= 0 || !sprite->GetTimer()) continue;
+            PSurface* strip = Surf_Create(CELL_SIZE * frames, CELL_SIZE);
+            if (!strip) continue;
+            const RECT stripRect = {0, 0, strip->width, strip->height};
+            for (int f = 0; f < frames; ++f) {
+                Surf_BltFast(strip, f * CELL_SIZE, 0, bg, cr, false);
+                sprite->DrawFrameOn(strip, f * CELL_SIZE, 0, stripRect, f);
+            }
+            m_pPillFrames[kind] = strip;
         }
     }
 }
@@ -394,9 +413,36 @@ void CLevel::DrawScreen() {
 }
 
 void CLevel::MendPill(const PillCell& p, int frame) {
+    const MAZECELL& cell = *p.cell;
+    const int kind = p.sprite == &m_sprPill ? 0 : 1;
+    const PSurface* strip = m_pPillFrames[kind];
+    const RECT cr = CellRect(cell);
+    if (strip && cr.left >= 0 && cr.top >= 0 && cr.right <= VIDEO_WIDTH && cr.bottom <= VIDEO_HEIGHT &&
+        frame < strip->width / CELL_SIZE) {
+        // Where either frame draws, from the cell in the new frame (or the
+        // maze, for none): one copy. Every cell of a kind has the same tile.
+        RECT area = {cr.right, cr.bottom, cr.left, cr.top};
+        for (const int f : {int(*p.shown), frame}) {
+            if (f < 0) continue;
+            const RECT d = p.sprite->DrawnRect(cell.pt.x, cell.pt.y, f);
+            if (d.left >= d.right) continue;
+            area = {std::min(area.left, d.left), std::min(area.top, d.top), std::max(area.right, d.right),
+                    std::max(area.bottom, d.bottom)};
+        }
+        if (area.left < area.right) {
+            if (frame >= 0) {
+                const RECT from = {area.left - cr.left + frame * CELL_SIZE, area.top - cr.top,
+                                   area.right - cr.left + frame * CELL_SIZE, area.bottom - cr.top};
+                Surf_BltFast(m_pScreen, area.left, area.top, strip, from, false);
+            } else {
+                Surf_BltFast(m_pScreen, area.left, area.top, m_pBackground, area, false);
+            }
+        }
+        *p.shown = static_cast<int8_t>(frame);
+        return;
+    }
     // The maze back where the old frame drew (a pill is a few pixels of its
     // cell), then the new frame over it.
-    const MAZECELL& cell = *p.cell;
     if (*p.shown >= 0) {
         RECT to = p.sprite->DrawnRect(cell.pt.x, cell.pt.y, *p.shown);
         RECT from = to;
@@ -529,6 +575,10 @@ void CLevel::Release() {
     Surf_Destroy(m_pScreen);
     m_pScreen = nullptr;
     m_nPillCells = 0;
+    for (PSurface*& frames : m_pPillFrames) {
+        Surf_Destroy(frames);
+        frames = nullptr;
+    }
     CFrameSheet::Release();
     m_sprPill.Release();
     m_sprSuperPill.Release();

@@ -151,6 +151,11 @@ private:
     };
     // The kept screen's pill at p in frame (-1: none) instead of the one it shows.
     void MendPill(const PillCell& p, int frame);
+    // Per pill kind, a pill cell (its tile with the pill over it) in every
+    // frame side by side, made with the kept screen: a frame change is one
+    // copy of the few pixels the two frames cover. Null where a kind has no
+    // cell.
+    PSurface* m_pPillFrames[2];
     int m_nPillCells;
     PillCell m_pillCells[MAZE_COLS * MAZE_ROWS];  // in reading order
     // When a kept pill's frame next ends (pills, super pills), unless a pill
