@@ -54,7 +54,11 @@ inline void CopyRow(uint8_t* d, const uint8_t* s, int w) {
         return;
     }
 #endif
-    if (w >= 8) {
+    if (w > 16) {
+        std::memcpy(d, s, static_cast<size_t>(w));
+        return;
+    }
+    if (w >= 8) {  // 8 to 16: two moves that may overlap
         uint64_t a, b;
         std::memcpy(&a, s, 8);
         std::memcpy(&b, s + w - 8, 8);
