@@ -34,7 +34,7 @@ import sys
 import time
 
 import wine
-from game_under_wine import Failure, Game, Skip, Xvfb, make_app
+from game_under_wine import Failure, Game, Skip, Xvfb, make_app, message_box_run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(os.path.dirname(HERE), "demos", "name.rec")
@@ -236,24 +236,12 @@ BOX_CASES = [
 
 
 def usage_box(args, xvfb):
-    """`start` runs the game as Explorer would, with no console and no
-    standard error: a usage error, or a demo it cannot read, comes in a
-    message box, whose text Wine's window log (+win) records."""
+    """Without a console a usage error, or a demo the game cannot read, comes
+    in a message box."""
     for name, options, text, expected in BOX_CASES:
-        app = make_app(args, "usage-box-" + name)
-        g = Game(args, xvfb, app, options, "usage-box-" + name, launcher=("start", "/wait", "/unix"),
-                 WINEDEBUG="+win")
-        try:
-            box = g.find_window(name="^Vornix$", seconds=30)
-            g.grab(name, box)
-            g.key("Return")
-            status = g.wait_exit(15)
-        finally:
-            if g.proc.poll() is None:
-                g.proc.kill()
-        texts = [line for line in g.output().splitlines() if "set_window_text" in line]
+        box, texts, status, log = message_box_run(args, xvfb, "usage-box-" + name, options)
         if not any(text in line for line in texts):
-            raise Failure("%s: no window took the text %s (see %s)" % (name, text, os.path.join(g.dir, "game.log")))
+            raise Failure("%s: no window took the text %s (see %s)" % (name, text, log))
         if status != expected:
             raise Failure("%s: the message box's game ended with status %d, not %d" % (name, status, expected))
         print("ok usage-box %s: %s without a console: its reason in a message box (window %s), status %d"

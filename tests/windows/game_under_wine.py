@@ -617,23 +617,30 @@ def missing(args, xvfb):
     print("ok missing: a message box (window %s), the message names data\\title.bmp, status 1" % box)
 
 
-def help_box(args, xvfb):
-    """`start` runs the game as Explorer would, with no console and no
-    standard output: the help comes in a message box, whose text Wine's
-    window log (+win) records."""
-    app = make_app(args, "help-box")
-    g = Game(args, xvfb, app, ["--help"], "help-box", launcher=("start", "/wait", "/unix"), WINEDEBUG="+win")
+def message_box_run(args, xvfb, name, options):
+    """Runs the game with `options` as Explorer would (`start`: no console,
+    no standard output or error), answers the message box it should show,
+    and gives the box's window, the texts Wine's window log (+win) shows set
+    in windows, and the exit status."""
+    app = make_app(args, name)
+    g = Game(args, xvfb, app, options, name, launcher=("start", "/wait", "/unix"), WINEDEBUG="+win")
     try:
         box = g.find_window(name="^Vornix$", seconds=30)
-        g.grab("help", box)
+        g.grab(name, box)
         g.key("Return")
         status = g.wait_exit(15)
     finally:
         if g.proc.poll() is None:
             g.proc.kill()
     texts = [line for line in g.output().splitlines() if "set_window_text" in line]
+    return box, texts, status, os.path.join(g.dir, "game.log")
+
+
+def help_box(args, xvfb):
+    """Without a console the help comes in a message box."""
+    box, texts, status, log = message_box_run(args, xvfb, "help-box", ["--help"])
     if not any('L"usage: vornix [OPTION]...\\nPlays Vornix' in line for line in texts):
-        raise Failure("no window took the usage text (see %s)" % os.path.join(g.dir, "game.log"))
+        raise Failure("no window took the usage text (see %s)" % log)
     if status != 0:
         raise Failure("--help in a message box ended with status %d" % status)
     print("ok help-box: --help without a console: the usage text in a message box (window %s), status 0" % box)
