@@ -667,6 +667,16 @@ def expect_normal_end(s, what):
         raise Failure("exit status %d after %s; output: %s" % (status, what, s.game_log()))
 
 
+def end_game_and_quit(s):
+    """From play: Escape, Y to end the game, Escape on the title; a normal end."""
+    s.key("Escape")
+    s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.95, 5)
+    s.key("y")
+    s.wait_for("the title", s.is_title, 5)
+    s.key("Escape")
+    expect_normal_end(s, "Escape on the title")
+
+
 def first_run(s):
     s.begin("the title screen appears")
     s.start(TABLE_1)
@@ -1043,12 +1053,7 @@ def no_sound_run(s):
     s.begin("a game recorded where no sound device opens")
     recording, trace, playing = start_recorded_game(s, TABLE_1, audio_driver="no-such-driver")
     player_moves(s, playing, "game without sound")
-    s.key("Escape")
-    s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.95, 5)
-    s.key("y")
-    s.wait_for("the title", s.is_title, 5)
-    s.key("Escape")
-    expect_normal_end(s, "Escape on the title")
+    end_game_and_quit(s)
 
     s.begin("a quiet start: one line of the game's own about the sound, nothing from the sound library")
     log = s.game_log().splitlines()
@@ -1189,12 +1194,7 @@ def comforts_run(s):
     where = dict(w.split(":") for w in s.xdotool("getmouselocation").split() if ":" in w)
     if (int(where["x"]), int(where["y"])) != outside:
         raise Failure("the pointer was held: asked for %s, it is at (%s, %s)" % (outside, where["x"], where["y"]))
-    s.key("Escape")
-    s.wait_for("the pause dialog", lambda v: s.dialog_match(v) > 0.95, 5)
-    s.key("y")
-    s.wait_for("the title", s.is_title, 5)
-    s.key("Escape")
-    expect_normal_end(s, "Escape on the title")
+    end_game_and_quit(s)
 
     s.begin("a normal start says nothing")
     if s.game_log():
