@@ -158,6 +158,10 @@ endfunction()
 # vx_test(name dir libs...): one GoogleTest executable of every .cpp in
 # tests/dir, run by CTest from the run directory (which holds data/). A test
 # folder that is missing or empty stops the configure.
+# The tests' own sources are set-up and checks around the game's code, which
+# keeps its build's optimization: unoptimized they compile in 0.6 of the time
+# of -O2, and the suite runs within a few per cent as fast.
+set(VX_TEST_OPTIMIZE -O0 CACHE STRING "The optimization of the tests' own sources")
 function(vx_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT sources)
@@ -166,6 +170,7 @@ function(vx_test name dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${VX_TEST_OPTIMIZE})
   target_compile_definitions(${name} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_BINARY_DIR="${CMAKE_BINARY_DIR}" VX_RUN_DIR="${VX_RUN_DIR}")
   # The canary home (below) through a launcher: the discovered tests' list

@@ -27,20 +27,11 @@
 #include "baddata/Checks.h"
 #include "game/GameState.h"
 #include "support/DriverRun.h"
+#include "support/Sanitized.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using support::kSanitized;
 
 // 100,000 passes in the normal build; the sanitizer build runs five to ten
 // times slower and takes a shorter run. VX_SOAK_PASSES overrides both.

@@ -15,15 +15,12 @@
 #include <unistd.h>
 
 #include "files/GameRun.h"
+#include "support/Sanitized.h"
 
 namespace {
 using files::RunDir;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // its shadow memory defeats an address-space limit and the figures
-#else
-constexpr bool kSanitized = false;
-#endif
+using support::kSanitized;
 
 // Every file start-up reads (the generated data/ is exactly that).
 std::vector<std::string> DataFiles() {
