@@ -155,13 +155,18 @@ function(vx_check_sources)
   endif()
 endfunction()
 
+# The tests' own sources are set-up and checks around the game's code, which
+# keeps its build's optimization. Unoptimized, and each folder's files
+# compiled as one (a unity build: the test framework's headers are read once
+# a folder, not once a file), they build in a third of the time, and the
+# suite runs within a few per cent as fast. So a name at file scope is
+# one folder's: two files cannot both define it.
+set(VX_TEST_OPTIMIZE -O0 CACHE STRING "The optimization of the tests' own sources")
+option(VX_TEST_UNITY "Compile each test folder's sources as one" ON)
+
 # vx_test(name dir libs...): one GoogleTest executable of every .cpp in
 # tests/dir, run by CTest from the run directory (which holds data/). A test
 # folder that is missing or empty stops the configure.
-# The tests' own sources are set-up and checks around the game's code, which
-# keeps its build's optimization: unoptimized they compile in 0.6 of the time
-# of -O2, and the suite runs within a few per cent as fast.
-set(VX_TEST_OPTIMIZE -O0 CACHE STRING "The optimization of the tests' own sources")
 function(vx_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT sources)
@@ -171,6 +176,14 @@ function(vx_test name dir)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${VX_TEST_OPTIMIZE})
+  if(VX_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # A fixture in a file's unnamed namespace is that file's own; GCC, seeing
+    # the file included by another, warns of every test built on it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   target_compile_definitions(${name} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_BINARY_DIR="${CMAKE_BINARY_DIR}" VX_RUN_DIR="${VX_RUN_DIR}")
   # The canary home (below) through a launcher: the discovered tests' list

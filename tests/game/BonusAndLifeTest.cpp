@@ -25,7 +25,7 @@ bool Covered(const PassProbe& p, int x, int y, int w, int h) {
 }
 
 // A ghost's pop-up: at most three digits of the bonus font, 7 x 9 each.
-struct Popup {
+struct PopupBox {
     int x, y, end;
     bool Covers(int now, int px, int py, int w, int h) const {
         return now < end && x < px + w && x + 21 > px && y < py + h && y + 9 > py;
@@ -98,7 +98,7 @@ TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
         // Each -1 until seen uncovered.
         int popup = -1, popupMisplaced = -1, popupAfterEnd = -1;
         // Drawn over the bonus pop-up.
-        std::vector<Popup> ghostPopups;
+        std::vector<PopupBox> ghostPopups;
         rig.Run(
             [&](MazeGame& r, const PassProbe& p) {
                 if (p.state == STATE_LEVEL_START && p.level == 1 && jumped) MazeGame::ForceBonusDelay(300);
@@ -124,7 +124,7 @@ TEST(Bonus, EatenScoresAThousandTimesTheLevelWithItsPopUp) {
                     const std::string text = std::to_string(1000 * c.level);
                     const int w = 7 * static_cast<int>(text.size());
                     bool covered = Covered(p, c.x, 185, w, 9);
-                    for (const Popup& g : ghostPopups) covered = covered || g.Covers(now, c.x, 185, w, 9);
+                    for (const PopupBox& g : ghostPopups) covered = covered || g.Covers(now, c.x, 185, w, 9);
                     if (!covered) {
                         const uint8_t* frame = MazeGame::Frame();
                         if (now < eatenNow + 250 && popup < 0) {

@@ -52,6 +52,9 @@ inline std::string StartGame() { return Tap(kStartPass, "RETURN"); }
 // there (20 points), stands in the dead end and is caught three times.
 constexpr int kWalkPass = 160;
 constexpr int kWalkScore = 20;
+// The short game is over and waiting for a name long before this pass; name
+// entry has no time limit, so the typing can start here.
+constexpr int kTypePass = 2450;
 inline std::string WalkLeftGame() { return StartGame() + Down(kWalkPass, "LEFT"); }
 
 // Tables (in CR LF layout, which a save rewrites with LF line ends; a game

@@ -7,10 +7,6 @@
 using namespace flow;
 
 namespace {
-// The short game is over and waiting for a name long before this pass; name
-// entry has no time limit, so the typing can start here.
-constexpr int kTypePass = 2450;
-
 // The pass in which name entry began; 0 when it did not last until kTypePass.
 int NameEntryBegan(const RunResult& r) {
     const int e = FirstPass(r, STATE_NAME_ENTRY);

@@ -12,7 +12,6 @@
 using namespace flow;
 
 namespace {
-constexpr int kTypePass = 2450;  // the short game waits for a name by then
 
 // LowTable() as a recording's header writes it.
 const char kLowTableHeader[] =

@@ -5,8 +5,6 @@
 
 namespace {
 
-const char kFiveRows[] = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\nED\t10000\n";
-
 class HudTest : public ScoreBoardTest {
 protected:
     void SetUp() override {

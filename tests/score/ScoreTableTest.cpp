@@ -10,8 +10,6 @@
 
 namespace {
 
-const char kFiveRows[] = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\nED\t10000\n";
-
 struct Row {
     std::string name;
     int32_t score;

@@ -37,6 +37,9 @@ constexpr int kGlyphH = 2;
 constexpr uint8_t kMainBase = 1;
 constexpr uint8_t kBonusBase = 101;
 
+// A full table of five rows, in the score file's text form.
+constexpr char kFiveRows[] = "ANN\t50000\nBOB\t40000\nCY\t30000\nDEE\t20000\nED\t10000\n";
+
 // An 8-bit BMP of the glyph strip: glyph k is filled with base + k.
 inline std::string GlyphStripBmp(uint8_t base) {
     return MakeBmp8(kGlyphs * kGlyphW, kGlyphH, [base](int x, int) { return static_cast<uint8_t>(base + x / kGlyphW); });

@@ -11,7 +11,7 @@ namespace wt {
 namespace {
 
 // Row `row` open from column 1 to 25, every other row of the inside a wall.
-std::vector<std::string> CorridorMaze(int row) {
+std::vector<std::string> RowCorridorMaze(int row) {
     std::vector<std::string> rows(MAZE_ROWS, std::string(MAZE_COLS, '1'));
     for (int c = 1; c < MAZE_COLS - 1; ++c) rows[row][c] = '5';
     return rows;
@@ -88,7 +88,7 @@ TEST_F(GhostTest, FirstDecisionNeverGoesBackDown) {
 }
 
 TEST_F(GhostTest, NeverReversesInACorridorButTurnsAtItsDeadEnds) {
-    world = MakeWorld(CorridorMaze(9));
+    world = MakeWorld(RowCorridorMaze(9));
     CGhost& g = world->ghosts[0];
     world->player.Place({530, 180}, DIR_NONE);  // to the right: chasing would reverse
     g.Place({310, 180}, DIR_LEFT);
@@ -232,7 +232,7 @@ TEST_F(GhostTest, FleeingWithNoRuleDrawsAFreeWay) {
 }
 
 TEST_F(GhostTest, DeadEndTakesTheWayBack) {
-    world = MakeWorld(CorridorMaze(9));
+    world = MakeWorld(RowCorridorMaze(9));
     CGhost& g = world->ghosts[0];
     g.Place({70, 180}, DIR_LEFT);  // the corridor's west end
     EXPECT_EQ(Frame(g), GHOST_MOVED);
@@ -271,7 +271,7 @@ TEST_F(GhostTest, ContactAtTouchingRectangles) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.startX << " look " << k.look);
-        world = MakeWorld(CorridorMaze(19));
+        world = MakeWorld(RowCorridorMaze(19));
         CGhost& g = world->ghosts[0];
         if (k.look == 1) g.SetFrightened(1);
         if (k.look == 2) g.SetFlashing(1);
@@ -290,7 +290,7 @@ TEST_F(GhostTest, ContactAtTouchingRectangles) {
 TEST_F(GhostTest, EatenGhostReturnsAfterTheFrightenedTimeAndFifty) {
     for (int levelIndex : {0, 9}) {
         SCOPED_TRACE(levelIndex);
-        world = MakeWorld(CorridorMaze(19));
+        world = MakeWorld(RowCorridorMaze(19));
         CGhost& g = world->ghosts[0];
         g.SetFrightened(1);
         g.Place({324, 380}, DIR_LEFT);
@@ -320,7 +320,7 @@ TEST_F(GhostTest, FrightenedGhostMovesFourPixelsEveryEightFrames) {
     } cases[] = {{false, 128}, {true, 32}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.frightened);
-        world = MakeWorld(CorridorMaze(9));
+        world = MakeWorld(RowCorridorMaze(9));
         CGhost& g = world->ghosts[0];
         world->player.Place({530, 380}, DIR_NONE);
         if (k.frightened) {

@@ -12,7 +12,7 @@ namespace {
 // Row 19 holds the start (310, 380) in a corridor from column 9 (x 230) to
 // column 17 (x 370), walled above and below, with one side corridor going up
 // at column 11 (x 270).
-std::vector<std::string> CorridorMaze() {
+std::vector<std::string> StartCorridorMaze() {
     std::vector<std::string> rows = EmptyMaze();
     for (int r = 17; r <= 21; ++r) rows[r] = std::string(MAZE_COLS, '1');
     for (int c = 9; c <= 17; ++c) rows[19][c] = '5';
@@ -25,7 +25,7 @@ class PlayerTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        world = MakeWorld(CorridorMaze());
+        world = MakeWorld(StartCorridorMaze());
     }
     // One frame with exactly these keys held; the player's result.
     int Frame(std::initializer_list<int> keys) {
@@ -101,7 +101,7 @@ TEST_F(PlayerTest, ATurnKeepsTheWalkingFrame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world = MakeWorld(CorridorMaze());
+        world = MakeWorld(StartCorridorMaze());
         CPlayer& p = world->player;
         Frame({SC_LEFT});
         for (int i = 0; i < 4; ++i) Frame({SC_LEFT});
@@ -164,7 +164,7 @@ TEST_F(PlayerTest, DeadEndStopsThePlayer) {
 TEST_F(PlayerTest, SuperPillStartsFrightenedAndWarningTimes) {
     for (int levelIndex : {0, 9}) {
         SCOPED_TRACE(levelIndex);
-        std::vector<std::string> rows = CorridorMaze();
+        std::vector<std::string> rows = StartCorridorMaze();
         rows[19][12] = '6';  // the cell at x 290
         world = MakeWorld(rows);
         CPlayer& p = world->player;
@@ -192,7 +192,7 @@ TEST_F(PlayerTest, SuperPillStartsFrightenedAndWarningTimes) {
 }
 
 TEST_F(PlayerTest, ResetEndsTheSuperPeriodSilently) {
-    std::vector<std::string> rows = CorridorMaze();
+    std::vector<std::string> rows = StartCorridorMaze();
     rows[19][12] = '6';
     world = MakeWorld(rows);
     int r = 0;
