@@ -158,9 +158,9 @@ endfunction()
 # The tests' own sources are set-up and checks around the game's code, which
 # keeps its build's optimization. Unoptimized, and each folder's files
 # compiled as one (a unity build: the test framework's headers are read once
-# a folder, not once a file), they build in a third of the time, and the
-# suite runs within a few per cent as fast. So a name at file scope is
-# one folder's: two files cannot both define it.
+# a folder, not once a file), they build in a third of the time, for a
+# seventh more CPU when the tests run. So a name at file scope is one
+# folder's: two files cannot both define it.
 set(VX_TEST_OPTIMIZE -O0 CACHE STRING "The optimization of the tests' own sources")
 option(VX_TEST_UNITY "Compile each test folder's sources as one" ON)
 
